@@ -1,0 +1,34 @@
+// frame_loop.cpp -- the frame loop: loop head, then the screens in their fixed order.
+#include <memory>
+
+#include "app/flow.h"
+#include "race/race.h"
+#include "screens/screens.h"
+
+bool RunFrame(GameContext& ctx) {
+  Kit& kit = ctx.kit;
+  if (kit.PresentFrame() != 0 || kit.ProcessWindowMessages() != 0 || kit.ClearFrame() != 0) {
+    kit.EndLibrary();
+    return false;
+  }
+  kit.SetBlendMode(kBlendNone, 0);
+
+  // Each test reads screenState afresh, so a hand-over to a screen later in this order runs
+  // that screen in the same frame.
+  if (ctx.screenState == kTitle && !TitleFrame(ctx)) return false;
+  if (ctx.screenState == kCodeGate) CodeGateFrame(ctx);
+  if (ctx.screenState == kRaceSetup) RaceSetupFrame(ctx);
+  if (ctx.screenState == kRace) RaceFrame(ctx);
+  if (ctx.screenState == kCodeSelect) CodeSelectFrame(ctx);
+  if (ctx.screenState == kTimeSelect) TimeSelectFrame(ctx);
+  return true;
+}
+
+int RunGame(Kit& kit) {
+  // The context is large (the ball table); keep it off the stack.
+  auto ctx = std::make_unique<GameContext>(kit);
+  StartUp(*ctx);
+  while (RunFrame(*ctx)) {
+  }
+  return 0;
+}

@@ -1,0 +1,96 @@
+// game_context.h -- the one record that holds everything the game keeps from frame to frame.
+#pragma once
+
+#include "platform/kit.h"
+#include "race/race_state.h"
+#include "ranking/ranking.h"
+
+// The current screen. Screens run in this order within a frame: Title, CodeGate, RaceSetup,
+// Race, CodeSelect, TimeSelect.
+enum ScreenState : int {
+  kTitle = 0,
+  kCodeGate = 1,
+  kRaceSetup = 2,
+  kRace = 3,
+  kCodeSelect = 5,
+  kTimeSelect = 6,
+};
+
+constexpr int kCodeNameCount = 27;  // "--", "A" .. "Z"
+constexpr int kCodeNameBytes = 28;
+constexpr int kTimeNameCount = 10;  // six names, four empty entries
+constexpr int kTimeNameBytes = 10;
+
+constexpr char kRankingFile[] = "TimeRanking.tr";
+constexpr char kBallLayoutFile[] = "excd.ex";
+
+// Handles of everything loaded at start-up; they live until the program ends.
+struct Assets {
+  // Images.
+  int pauseImage = -1, titleImage = -1, enterImage = -1, bretImage = -1;
+  int lImage = -1, cImage = -1, sImage = -1, wheelImage = -1;
+  int readyImage = -1, goImage = -1, colImage = -1;
+  int gearImages[10] = {};  // [1], [2], [3] are the gear indicators; the rest hold 0
+  // Models.
+  int stageModel = -1, ballModel = -1, carModel = -1;
+  // Sounds.
+  int musicSound = -1, engineSound = -1, hitSound = -1, confirmSound = -1, selectSound = -1;
+  int engineStartSound = -1, checkSound = -1, clearSound = -1, tickSound = -1;
+  // Fonts.
+  int meiryo21Font = -1, consolas150Font = -1, meiryo30Font = -1, meiryo50Font = -1;
+  int meiryo18Font = -1, centuryGothic40Font = -1, consolas12Font = -1;
+  // Lights and shadows.
+  int shadowMap = -1, spotLight = -1;
+};
+
+struct GameContext {
+  explicit GameContext(Kit& k) : kit(k) {}
+
+  Kit& kit;
+  Assets assets;
+
+  // Screen flow.
+  int screenState = kTitle;
+  int confirmPending = 0;  // 1 from the confirming key press until the hand-over frame
+  int fadeFrames = 0;      // frames counted since the confirm
+  double fade = 0.0;       // brightness of the current screen; blend parameter 255 x fade
+  double blinkPhase = 0.0;
+  double screenWidth = 1000.0;
+  double screenHeight = 600.0;
+
+  // Title.
+  int musicOn = 1;
+  int musicKeyLatch = 0;
+  double titleAngle = 0.0;
+  Vec3 titleCameraPos = {0.0f, 0.0f, 0.0f};
+  double enterGlow = 0.0;
+  int rankReloadTimer = 0;
+  RankingStats stats = {};
+
+  // Player code, chosen once per run.
+  int playerCode = 0;
+  char playerCodeText[32] = {};  // empty until a code has been chosen
+  char codeNames[kCodeNameCount][kCodeNameBytes] = {};
+  int leftKeyLatch = 0;
+  int rightKeyLatch = 0;
+  int codeKeysArmed = 0;
+
+  // Time of day.
+  int timeOfDay = 0;
+  char timeNames[kTimeNameCount][kTimeNameBytes] = {};
+
+  // Race.
+  RaceState race;
+  float cameraYaw = 0.0f;
+
+  // Ranking.
+  TimeRanking ranking = {};
+  int rankPlaces = kRankPlaces;
+};
+
+// True once a player code has been chosen in this run.
+inline bool HasPlayerCode(const GameContext& ctx) { return ctx.playerCodeText[0] != '\0'; }
+
+// The text of a player-code index; a code outside 0..26, which only a damaged ranking file can
+// hold, reads "??".
+const char* CodeName(const GameContext& ctx, int code);

@@ -1,0 +1,29 @@
+// texts.h -- every text of the game that is not plain ASCII, as the code page 932 (Shift-JIS)
+// bytes that the kit takes. The texts are written readably in texts.cpp and converted once.
+#pragma once
+
+#include <string>
+
+struct GameTexts {
+  std::string windowTitle;     // "Tesvari ~KESTIL~　1.7"
+  std::string timeNames[6];    // "ランダム", "早朝", "昼", "夕方", "真夜中", "明け方"
+  std::string ownAverage;      // "あなたの平均：%s：%.2fs"
+  std::string arrowChoice;     // "← %s →"
+  std::string codeSelectHelp;  // "マイコードセレクト (...)"
+  std::string timeSelectHelp;  // "タイムセレクト（...）"
+  std::string clearPercent;    // "CLEAR:%.2f％"
+  std::string bestTimeNone;    // "YOURCODE:%s 最速タイム:%s：-----秒"
+  std::string bestTime;        // "YOURCODE:%s 最速タイム:%s：%.2f秒"
+  std::string retired;         // "リタイア"
+  std::string resultTime;      // "タイム：%.2f秒"
+  std::string placeOfCount;    // "%d位/%d位中"
+  std::string gapToPlace;      // "%d位まであと -%.2fs"
+  std::string firstOfCount;    // "1位/%d位中"
+  std::string outOfRanking;    // "ランク外"
+  std::string gapToLast;       // "30位まであと -%.2fs"
+};
+
+const GameTexts& Texts();
+
+// UTF-8 to code page 932; characters that have no code page 932 form become "?".
+std::string ToCodePage932(const std::string& utf8);

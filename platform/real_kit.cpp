@@ -1,0 +1,150 @@
+// real_kit.cpp -- the real kit's window, frame, keyboard and random-number operations.
+#include "platform/real_kit.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <chrono>
+#include <cstdint>
+#include <random>
+
+#include "platform/render2d.h"
+#include "platform/render3d.h"
+#include "platform/sjis.h"
+#include "platform/sound.h"
+#include "platform/text.h"
+#include "platform/window.h"
+
+namespace {
+
+// The game's PC scan codes and the SDL keys that give them. Keypad Enter counts as Enter.
+struct KeyMapping {
+  int pcCode;
+  SDL_Scancode scancode;
+};
+constexpr KeyMapping kKeys[] = {
+    {kKeyEscape, SDL_SCANCODE_ESCAPE},  {kKeyBackspace, SDL_SCANCODE_BACKSPACE},
+    {kKeyEnter, SDL_SCANCODE_RETURN},   {kKeyEnter, SDL_SCANCODE_KP_ENTER},
+    {kKeyLeftShift, SDL_SCANCODE_LSHIFT}, {kKeyB, SDL_SCANCODE_B},
+    {kKeyLeft, SDL_SCANCODE_LEFT},      {kKeyRight, SDL_SCANCODE_RIGHT},
+};
+
+// The random numbers: a Mersenne twister, the same sequence for a seed on every machine.
+std::mt19937& Generator() {
+  static std::mt19937 generator(5489u);
+  return generator;
+}
+
+bool seededByHand = false;
+
+}  // namespace
+
+RealKit::RealKit() : window_(std::make_unique<Window>()) {}
+
+RealKit::~RealKit() { EndLibrary(); }
+
+bool RealKit::HasGL() const { return window_ && window_->hasGL(); }
+
+// ---- Settings before InitLibrary ----
+
+void RealKit::SetScreenMode(int width, int height, int, int) { window_->SetSize(width, height); }
+void RealKit::SetLogOutputEnabled(int) {}  // the kit keeps no log file
+void RealKit::SetWindowTitle(const char* title) { window_->SetTitle(Cp932ToUtf8(title)); }
+void RealKit::SetWindowIcon(int resourceId) { window_->SetIcon(resourceId == 101); }
+void RealKit::SetAntiAliasing(int samples, int) { window_->SetSamples(samples); }
+void RealKit::ChangeWindowMode(int) {}  // always windowed
+
+int RealKit::InitLibrary() {
+  if (!seededByHand) {
+    Generator().seed(static_cast<unsigned>(
+        std::chrono::steady_clock::now().time_since_epoch().count()));
+  }
+  const bool gl = window_->Open();
+  if (gl) {
+    Start2DPart();
+    Start3DPart();
+  }
+  if (!soundDisabled_) StartSoundPart();
+  return gl ? 0 : -1;
+}
+
+void RealKit::SetDrawTarget(int) {}          // always the back buffer
+void RealKit::SetScreenScalingFilter(int) {}  // the picture is drawn at its own size
+void RealKit::SetMouseCursorVisible(int visible) { window_->SetCursorVisible(visible != 0); }
+
+// ---- Frame ----
+
+int RealKit::PresentFrame() { return window_->Present(); }
+int RealKit::ProcessWindowMessages() { return window_->ProcessMessages(); }
+int RealKit::ClearFrame() { return window_->Clear(); }
+
+int RealKit::EndLibrary() {
+  StopSoundPart();
+  Stop3DPart();
+  Stop2DPart();
+  if (window_) window_->Close();
+  SDL_Quit();
+  return 0;
+}
+
+void RealKit::SetBlendMode(int mode, int parameter) { blend_ = MakeBlendState(mode, parameter); }
+
+// ---- Input and random numbers ----
+
+namespace {
+std::function<int(int)> keySource;
+}
+
+int RealKit::IsKeyDown(int keyCode) {
+  if (keySource) return keySource(keyCode) ? 1 : 0;
+  for (const KeyMapping& k : kKeys) {
+    if (k.pcCode == keyCode && window_->IsScancodeDown(k.scancode)) return 1;
+  }
+  return 0;
+}
+
+int RealKit::RandomUpTo(int n) {
+  if (n <= 0) return 0;
+  // Rejection keeps every value equally likely, without the library's unspecified mapping.
+  const uint64_t range = static_cast<uint64_t>(n) + 1;
+  const uint64_t limit = (uint64_t{1} << 32) - ((uint64_t{1} << 32) % range);
+  uint64_t v;
+  do {
+    v = Generator()();
+  } while (v >= limit);
+  return static_cast<int>(v % range);
+}
+
+// ---- Harness hooks ----
+
+void RealKit::SetKeySource(std::function<int(int)> source) { keySource = std::move(source); }
+void RealKit::SetPacing(bool on) { window_->SetPacing(on); }
+void RealKit::DisableSound() { soundDisabled_ = true; }
+
+void RealKit::SeedRandom(unsigned seed) {
+  seededByHand = true;
+  Generator().seed(seed);
+}
+
+unsigned RealKit::ReadPixel(int x, int y) {
+  if (!HasGL()) return 0;
+  std::vector<uint8_t> rows = window_->ReadPixels();
+  if (x < 0 || y < 0 || x >= window_->width() || y >= window_->height()) return 0;
+  const uint8_t* p = &rows[(static_cast<size_t>(y) * window_->width() + x) * 4];
+  return (unsigned{p[0]} << 24) | (unsigned{p[1]} << 16) | (unsigned{p[2]} << 8) | p[3];
+}
+
+bool RealKit::SaveScreenshot(const char* path) {
+  if (!HasGL()) return false;
+  std::vector<uint8_t> rows = window_->ReadPixels();
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+      rows.data(), window_->width(), window_->height(), 32, window_->width() * 4,
+      SDL_PIXELFORMAT_RGBA32);
+  if (surface == nullptr) return false;
+  // The back buffer's alpha is not part of the picture.
+  SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_NONE);
+  for (size_t i = 3; i < rows.size(); i += 4) rows[i] = 255;
+  const bool ok = IMG_SavePNG(surface, path) == 0;
+  SDL_FreeSurface(surface);
+  return ok;
+}

@@ -1,0 +1,126 @@
+// real_kit.h -- the kit on Linux: SDL2 window and input, OpenGL 3.3 drawing, OpenAL sound.
+//
+// RealKit only routes each operation to the part that does it; each part has its own files:
+//   window.*   window, GL context, frame pacing, keyboard, random numbers   (real_kit.cpp)
+//   render2d.* images, rectangles, blend modes                              (real_kit_2d.cpp)
+//   text.*     fonts and text textures                                      (real_kit_2d.cpp)
+//   render3d.* models, camera, lights, shadow map; mqo_reader.* reads models (real_kit_3d.cpp)
+//   sound.*    OpenAL sources and buffers                                   (real_kit_sound.cpp)
+// Only platform/ includes SDL, OpenGL or OpenAL headers.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "platform/blend.h"
+#include "platform/kit.h"
+
+class Window;
+class Render2D;
+class TextRenderer;
+class Render3D;
+class SoundSystem;
+
+class RealKit final : public Kit {
+ public:
+  RealKit();
+  ~RealKit() override;
+
+  // ---- For the replay harness, tests and benchmarks (the game itself uses none of these) ----
+  // Replaces the keyboard: IsKeyDown asks this function instead.
+  void SetKeySource(std::function<int(int keyCode)> source);
+  // Frame pacing to 60 Hz in PresentFrame (on by default).
+  void SetPacing(bool on);
+  // Seeds RandomUpTo (otherwise seeded from the clock at InitLibrary).
+  void SeedRandom(unsigned seed);
+  // Saves the back buffer as drawn so far (before PresentFrame) to a PNG file.
+  bool SaveScreenshot(const char* path);
+  // Reads back the RGBA pixel at (x, y) of the back buffer, y down; 0 when there is no GL.
+  unsigned ReadPixel(int x, int y);
+  // Makes InitLibrary open no audio device (the game then runs silent).
+  void DisableSound();
+  SoundSystem* sound() { return sound_.get(); }
+
+  // ---- Kit ----
+  void SetScreenMode(int width, int height, int colorBits, int refreshRate) override;
+  void SetLogOutputEnabled(int enabled) override;
+  void SetWindowTitle(const char* title) override;
+  void SetWindowIcon(int resourceId) override;
+  void SetAntiAliasing(int samples, int quality) override;
+  void ChangeWindowMode(int windowed) override;
+  int InitLibrary() override;
+  void SetDrawTarget(int target) override;
+  void SetScreenScalingFilter(int mode) override;
+  void SetMouseCursorVisible(int visible) override;
+  int PresentFrame() override;
+  int ProcessWindowMessages() override;
+  int ClearFrame() override;
+  int EndLibrary() override;
+
+  int LoadImage(const char* path, int flags) override;
+  void DrawImageRotated(int x, int y, double scale, double angle, int image, int transparent,
+                        int mirror) override;
+  void DrawRectangle(int x1, int y1, int x2, int y2, unsigned color, int fill) override;
+  void SetBlendMode(int mode, int parameter) override;
+  int CreateFontToHandle(const char* face, int size, int thickness, int fontType, int charset,
+                         int outlineSize, int italic, int reuseHandle) override;
+
+  int LoadModel(const char* path) override;
+  void SetModelPosition(int model, Vec3 position) override;
+  void SetModelScale(int model, Vec3 scale) override;
+  void SetModelRotation(int model, Vec3 radians) override;
+  void SetModelOpacity(int model, float opacity) override;
+  void DrawModel(int model) override;
+  void SetCameraLookAt(Vec3 position, Vec3 target) override;
+
+  void SetDefaultLightEnabled(int enabled) override;
+  void SetDefaultLightDirection(Vec3 direction) override;
+  void SetDefaultLightDiffuse(ColorF color) override;
+  void SetDefaultLightSpecular(ColorF color) override;
+  void SetDefaultLightAmbient(ColorF color) override;
+  int CreateSpotLight(Vec3 position, Vec3 direction, float outerAngle, float innerAngle,
+                      float range, float atten0, float atten1, float atten2) override;
+  void SetLightEnabled(int light, int enabled) override;
+  void SetLightPosition(int light, Vec3 position) override;
+  void SetLightDirection(int light, Vec3 direction) override;
+  int CreateShadowMap(int width, int height) override;
+  void SetShadowLightDirection(int shadowMap, Vec3 direction) override;
+  void SetShadowArea(int shadowMap, Vec3 corner1, Vec3 corner2) override;
+  void BeginShadowMapPass(int shadowMap) override;
+  void EndShadowMapPass() override;
+  void UseShadowMap(int slot, int shadowMap) override;
+
+  int LoadSound(const char* path, int bufferCount, int reuseHandle) override;
+  void StartSound(int sound, int playType, int fromTop) override;
+  void StopSound(int sound) override;
+  void SetSoundVolume(int volume, int sound) override;
+  int GetSoundFrequency(int sound) override;
+  void SetSoundFrequency(int frequency, int sound) override;
+
+  int IsKeyDown(int keyCode) override;
+  int RandomUpTo(int n) override;
+
+ protected:
+  void DrawText(int x, int y, unsigned color, int font, const char* format,
+                const char* text) override;
+  int MeasureText(int font, const char* format, const char* text) override;
+
+ private:
+  // True once InitLibrary made a GL context: drawing calls do nothing without one.
+  bool HasGL() const;
+  // Each part starts (in InitLibrary) and stops (in EndLibrary) in its own file.
+  void Start2DPart();
+  void Stop2DPart();
+  void Start3DPart();
+  void Stop3DPart();
+  void StartSoundPart();
+  void StopSoundPart();
+
+  std::unique_ptr<Window> window_;
+  std::unique_ptr<Render2D> render2d_;
+  std::unique_ptr<TextRenderer> text_;
+  std::unique_ptr<Render3D> render3d_;
+  std::unique_ptr<SoundSystem> sound_;
+  BlendState blend_;
+  bool soundDisabled_ = false;
+};

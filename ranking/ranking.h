@@ -1,0 +1,53 @@
+// ranking.h -- the thirty-place time ranking: the 720-byte block, its file and its queries.
+#pragma once
+
+#include <cstdint>
+
+constexpr int kRankPlaces = 30;     // slots 0..29 are places 1..30
+constexpr int kRankSlots = 60;      // the block holds sixty slots; 30..59 are outside the ranking
+constexpr double kEmptyTime = 99999.0;
+constexpr int32_t kEmptyCode = 30;
+constexpr int kNoPlace = -1;
+
+// Stored byte for byte (little-endian) in the ranking file: 60 times, then 60 codes.
+struct TimeRanking {
+  double rankTime[kRankSlots];
+  int32_t rankCode[kRankSlots];
+};
+static_assert(sizeof(TimeRanking) == 720, "the ranking file is exactly this block");
+
+// Thirty empty slots (time 99999.0, code 30); slots 30..59 become zero.
+void FillEmptyRanking(TimeRanking& ranking);
+
+// Replaces the block with the file's first 720 bytes. A missing, empty or short file
+// replaces nothing. Returns whether the block was replaced.
+bool ReadRanking(TimeRanking& ranking, const char* path);
+
+// Stores the whole block. The old file is replaced in one step (a new file written beside it,
+// then renamed over it), so a failed or interrupted write leaves the old ranking as it was.
+// A ranking file that exists but may not be written to is left alone. Returns whether the
+// block was stored.
+bool WriteRanking(const TimeRanking& ranking, const char* path);
+
+// The first slot 0..29 whose time is strictly greater than t, or kNoPlace.
+int FindPlace(const TimeRanking& ranking, double t);
+
+// The number of slots 0..29 that are not empty.
+int CountEntries(const TimeRanking& ranking);
+
+// Inserts time t with player-code index code at slot p (from FindPlace): slots p..30 move
+// down one, so the entry pushed out of place 30 lands in slot 30.
+void InsertTime(TimeRanking& ranking, int p, double t, int32_t code);
+
+bool IsEmptySlot(const TimeRanking& ranking, int slot);
+
+// Per-code averages and the player's own average, rebuilt from the thirty places.
+struct RankingStats {
+  double codeTimeSum[30];
+  double codeTimeCount[30];
+  double ownTimeSum;
+  double ownTimeCount;
+};
+
+// ownCode is the player's code index, or 0 (or less) while no code has been chosen.
+void BuildRankingStats(const TimeRanking& ranking, int ownCode, RankingStats& stats);

@@ -1,0 +1,168 @@
+// recording_kit.h -- a kit that logs every call as one text line and plays a script back.
+//
+// Frames are counted by PresentFrame: the calls of start-up are frame 0, the first pass of
+// the loop is frame 1. A test reads like play:
+//
+//   GameRun run;                          // start-up in a scratch working directory
+//   run.kit.HoldKey(kKeyEnter, 3);        // Enter held from frame 3 on
+//   run.RunToFrame(64);
+//   EXPECT_THAT(run.kit.Calls(64, "StartSound"), ...);
+//
+// Log lines look like `SetModelPosition 17, (500, 5, -500)` or `LoadImage "dataQV/l.png", 0 -> 5`:
+// the operation, its arguments, and " -> result" where it returns one. Floats are printed in
+// their shortest exact form, texts are shown in UTF-8, packed colours in hex.
+#pragma once
+
+#include <climits>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/game_context.h"
+#include "platform/kit.h"
+
+class RecordingKit final : public Kit {
+ public:
+  RecordingKit();
+
+  // ---- Script ----
+  // The key reads as held in frames from..to (inclusive).
+  void HoldKey(int key, int fromFrame, int toFrame = INT_MAX);
+  // RandomUpTo returns these values in order (clamped to 0..n); 0 once they run out.
+  void QueueRandom(std::vector<int> values);
+  // MeasureFormattedText returns this width for the text (as drawn, in UTF-8); by default a text
+  // is 10 pixels per byte of its Shift-JIS form.
+  void SetTextWidth(const std::string& utf8Text, int width);
+  // ProcessWindowMessages reports the window closing from this frame on.
+  void CloseWindowAtFrame(int frame);
+  // Loads of paths containing this text fail with -1.
+  void FailLoadsMatching(const std::string& pathPart);
+  // GetSoundFrequency's answer for every sound (the default is 44100).
+  void SetSoundFrequency(int hz) { soundFrequency_ = hz; }
+
+  // ---- Log ----
+  int frame() const { return frame_; }
+  // Every call of a frame, in order.
+  const std::vector<std::string>& Calls(int frame) const;
+  // The calls of a frame whose operation name is op.
+  std::vector<std::string> Calls(int frame, const std::string& op) const;
+  // The calls of a frame without input reads (IsKeyDown, RandomUpTo).
+  std::vector<std::string> Output(int frame) const;
+  // Every call of every frame whose operation name is op, each prefixed "frame N: ".
+  std::vector<std::string> AllCalls(const std::string& op) const;
+  int CountCalls(int frame, const std::string& op) const { return static_cast<int>(Calls(frame, op).size()); }
+  bool ended() const { return ended_; }
+
+  // ---- Formatting helpers, also for building expectations ----
+  static std::string Num(double v);   // shortest form of a double
+  static std::string Numf(float v);   // shortest form of a float
+  static std::string V(Vec3 v);       // "(x, y, z)" with float numbers
+  static std::string Hex(unsigned color);
+  static std::string Utf8(const char* cp932);
+
+  // ---- Kit ----
+  void SetScreenMode(int width, int height, int colorBits, int refreshRate) override;
+  void SetLogOutputEnabled(int enabled) override;
+  void SetWindowTitle(const char* title) override;
+  void SetWindowIcon(int resourceId) override;
+  void SetAntiAliasing(int samples, int quality) override;
+  void ChangeWindowMode(int windowed) override;
+  int InitLibrary() override;
+  void SetDrawTarget(int target) override;
+  void SetScreenScalingFilter(int mode) override;
+  void SetMouseCursorVisible(int visible) override;
+  int PresentFrame() override;
+  int ProcessWindowMessages() override;
+  int ClearFrame() override;
+  int EndLibrary() override;
+  int LoadImage(const char* path, int flags) override;
+  void DrawImageRotated(int x, int y, double scale, double angle, int image, int transparent,
+                        int mirror) override;
+  void DrawRectangle(int x1, int y1, int x2, int y2, unsigned color, int fill) override;
+  void SetBlendMode(int mode, int parameter) override;
+  int CreateFontToHandle(const char* face, int size, int thickness, int fontType, int charset,
+                         int outlineSize, int italic, int reuseHandle) override;
+  int LoadModel(const char* path) override;
+  void SetModelPosition(int model, Vec3 position) override;
+  void SetModelScale(int model, Vec3 scale) override;
+  void SetModelRotation(int model, Vec3 radians) override;
+  void SetModelOpacity(int model, float opacity) override;
+  void DrawModel(int model) override;
+  void SetCameraLookAt(Vec3 position, Vec3 target) override;
+  void SetDefaultLightEnabled(int enabled) override;
+  void SetDefaultLightDirection(Vec3 direction) override;
+  void SetDefaultLightDiffuse(ColorF color) override;
+  void SetDefaultLightSpecular(ColorF color) override;
+  void SetDefaultLightAmbient(ColorF color) override;
+  int CreateSpotLight(Vec3 position, Vec3 direction, float outerAngle, float innerAngle,
+                      float range, float atten0, float atten1, float atten2) override;
+  void SetLightEnabled(int light, int enabled) override;
+  void SetLightPosition(int light, Vec3 position) override;
+  void SetLightDirection(int light, Vec3 direction) override;
+  int CreateShadowMap(int width, int height) override;
+  void SetShadowLightDirection(int shadowMap, Vec3 direction) override;
+  void SetShadowArea(int shadowMap, Vec3 corner1, Vec3 corner2) override;
+  void BeginShadowMapPass(int shadowMap) override;
+  void EndShadowMapPass() override;
+  void UseShadowMap(int slot, int shadowMap) override;
+  int LoadSound(const char* path, int bufferCount, int reuseHandle) override;
+  void StartSound(int sound, int playType, int fromTop) override;
+  void StopSound(int sound) override;
+  void SetSoundVolume(int volume, int sound) override;
+  int GetSoundFrequency(int sound) override;
+  void SetSoundFrequency(int frequency, int sound) override;
+  int IsKeyDown(int keyCode) override;
+  int RandomUpTo(int n) override;
+
+ protected:
+  void DrawText(int x, int y, unsigned color, int font, const char* format,
+                const char* text) override;
+  int MeasureText(int font, const char* format, const char* text) override;
+
+ private:
+  struct Hold {
+    int key, from, to;
+  };
+  void Log(const std::string& line);
+  int NewHandle(const std::string& path);
+
+  int frame_ = 0;
+  bool ended_ = false;
+  int nextHandle_ = 1;
+  int closeFrame_ = INT_MAX;
+  int soundFrequency_ = 44100;
+  std::vector<std::vector<std::string>> log_;
+  std::vector<Hold> holds_;
+  std::deque<int> randoms_;
+  std::map<std::string, int> widths_;
+  std::vector<std::string> failingLoads_;
+};
+
+// The game started on the recording kit, in a fresh scratch working directory (removed again
+// at the end), so that ranking and layout files of one test never meet another's.
+class GameRun {
+ public:
+  // With startUp false the test can put files (a ranking, say) into dir() before StartUp().
+  explicit GameRun(bool startUp = true);
+  ~GameRun();
+  GameRun(const GameRun&) = delete;
+  GameRun& operator=(const GameRun&) = delete;
+
+  void StartUp();
+  // Runs frames until kit.frame() == frame (or the game ends). Returns whether it still runs.
+  bool RunToFrame(int frame);
+  bool RunFrames(int count) { return RunToFrame(kit.frame() + count); }
+  GameContext& ctx() { return *ctx_; }
+  const std::string& dir() const { return dir_; }
+  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+
+  RecordingKit kit;
+
+ private:
+  std::unique_ptr<GameContext> ctx_;
+  std::string dir_;
+  std::string oldDir_;
+  bool running_ = true;
+};
