@@ -1,6 +1,6 @@
 // race_frame.cpp -- one race frame, its steps in their fixed order.
-#include "app/flow.h"
 #include "race/race.h"
+#include "race/race_steps.h"
 
 void EndRace(GameContext& ctx) {
   RaceState& r = ctx.race;
@@ -12,8 +12,19 @@ void EndRace(GameContext& ctx) {
 }
 
 void RaceFrame(GameContext& ctx) {
-  RaceState& r = ctx.race;
-  if (r.raceEnded == 0) return;
-  ConfirmPress(ctx, ctx.kit.IsKeyDown(kKeyBackspace) != 0);
-  if (ctx.confirmPending == 1 && CountFadeOut(ctx, 0)) ctx.screenState = kTitle;
+  DrawRaceBackground(ctx);
+  EngineSoundOutput(ctx);
+  GearAndPitch(ctx);
+  if (ctx.race.paused == 0) UpdateChaseCamera(ctx);  // while paused the camera stays
+  FinishTest(ctx);
+  SpeedClockAndKeys(ctx);
+  if (ctx.race.paused == 0) MoveCar(ctx);
+  SpinBalls(ctx);
+  CourseBounds(ctx);
+  DrawRaceScene(ctx);  // car, headlight, shadow pass with the ball collisions, main pass
+  DrawHud(ctx);
+  if (ctx.race.raceEnded == 1) ResultStep(ctx);
+  StartLine(ctx);
+  PauseStep(ctx);
+  UnbindShadowMap(ctx);
 }
