@@ -2,23 +2,17 @@
 #include "race/race.h"
 #include "race/race_steps.h"
 
-void EndRace(GameContext& ctx) {
-  RaceState& r = ctx.race;
-  r.raceEnded = 1;
-  if (r.chimePlayed[1] == 0) {
-    ctx.kit.StartSound(ctx.assets.clearSound, 1, 1);
-    r.chimePlayed[1] = 1;
-  }
-}
-
+// Pause freezes only the camera, the keys with the clock, and the movement; everything else,
+// the balls' spin and collisions included, goes on.
 void RaceFrame(GameContext& ctx) {
   DrawRaceBackground(ctx);
   EngineSoundOutput(ctx);
   GearAndPitch(ctx);
   if (ctx.race.paused == 0) UpdateChaseCamera(ctx);  // while paused the camera stays
+  UpdateThrottleRoom(ctx);
   FinishTest(ctx);
   SpeedClockAndKeys(ctx);
-  if (ctx.race.paused == 0) MoveCar(ctx);
+  if (ctx.race.paused == 0) MoveCar(ctx);  // also after the end, so the car rolls out
   SpinBalls(ctx);
   CourseBounds(ctx);
   DrawRaceScene(ctx);  // car, headlight, shadow pass with the ball collisions, main pass

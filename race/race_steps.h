@@ -7,6 +7,7 @@
 // driving.cpp: the car, its keys, clock, bounds, start line, pause and engine sound.
 void EngineSoundOutput(GameContext& ctx);   // volume and pitch from the previous frame's values
 void GearAndPitch(GameContext& ctx);        // gear from speed; a change bursts the loudness
+void UpdateThrottleRoom(GameContext& ctx);  // how much the throttle may still add this frame
 void FinishTest(GameContext& ctx);          // the previous frame's position past the finish line
 void SpeedClockAndKeys(GameContext& ctx);   // throttle room, keys, speed law, race clock
 void MoveCar(GameContext& ctx);             // steering damping, heading, position
@@ -15,6 +16,8 @@ void StartLine(GameContext& ctx);           // started flag and the start-line c
 void PauseStep(GameContext& ctx);           // Escape toggle, overlay, engine mute, pause image
 
 // ball_field.cpp: the hundred balls.
+// ballCount held to the table, so that a damaged count never reaches past it.
+int UsedBallCount(const RaceState& race);
 void SpinBalls(GameContext& ctx);
 // Places and draws every ball into the active pass; in the shadow pass each ball is also
 // tested against the car.
