@@ -74,7 +74,10 @@ void RealKit::SetMouseCursorVisible(int visible) { window_->SetCursorVisible(vis
 
 // ---- Frame ----
 
-int RealKit::PresentFrame() { return window_->Present(); }
+int RealKit::PresentFrame() {
+  if (presentHook_) presentHook_();
+  return window_->Present();
+}
 int RealKit::ProcessWindowMessages() { return window_->ProcessMessages(); }
 int RealKit::ClearFrame() { return window_->Clear(); }
 

@@ -37,6 +37,9 @@ class RealKit final : public Kit {
   bool SaveScreenshot(const char* path);
   // Reads back the RGBA pixel at (x, y) of the back buffer, y down; 0 when there is no GL.
   unsigned ReadPixel(int x, int y);
+  // Called at the start of every PresentFrame, while the back buffer still holds the picture
+  // that is about to be shown.
+  void SetPresentHook(std::function<void()> hook) { presentHook_ = std::move(hook); }
   // Makes InitLibrary open no audio device (the game then runs silent).
   void DisableSound();
   SoundSystem* sound() { return sound_.get(); }
@@ -123,4 +126,5 @@ class RealKit final : public Kit {
   std::unique_ptr<SoundSystem> sound_;
   BlendState blend_;
   bool soundDisabled_ = false;
+  std::function<void()> presentHook_;
 };

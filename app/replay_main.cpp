@@ -1,0 +1,114 @@
+// replay_main.cpp -- the real game with the keyboard replaced by a script: screenshots and
+// frame timings for tests and benchmarks.
+//
+//   tesvari-replay [--seed N] [--frames N] [--keys FILE] [--shot F:PATH]... [--pace] [--report]
+//                  [--null]
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/flow.h"
+#include "app/replay_script.h"
+#include "platform/real_kit.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double MsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The picture of a frame is in the back buffer until the next frame's PresentFrame.
+void SaveShots(RealKit& kit, const ReplayOptions& options, long frame) {
+  auto it = options.shots.find(frame);
+  if (it == options.shots.end()) return;
+  for (const std::string& path : it->second) {
+    if (!kit.SaveScreenshot(path.c_str())) {
+      std::fprintf(stderr, "tesvari-replay: could not save frame %ld to %s\n", frame, path.c_str());
+    }
+  }
+}
+
+// Only the loop head, for the cost of a bare clear-and-present frame.
+void RunNull(RealKit& kit, const ReplayOptions& options,
+             std::map<std::string, std::vector<double>>& timings) {
+  kit.SetScreenMode(1000, 600, 32, 60);
+  kit.SetAntiAliasing(4, 2);
+  kit.InitLibrary();
+  for (long frame = 1; frame <= options.frames; ++frame) {
+    const Clock::time_point start = Clock::now();
+    if (kit.PresentFrame() != 0 || kit.ProcessWindowMessages() != 0 || kit.ClearFrame() != 0) {
+      break;
+    }
+    timings["null"].push_back(MsSince(start));
+  }
+  kit.EndLibrary();
+}
+
+void RunGameScripted(RealKit& kit, const ReplayOptions& options, const KeyScript& keys,
+                     std::map<std::string, std::vector<double>>& timings) {
+  long frame = 0;  // the loop pass running now, from 1
+  kit.SetKeySource([&](int keyCode) { return keys.IsDown(keyCode, frame) ? 1 : 0; });
+  kit.SetPresentHook([&] { SaveShots(kit, options, frame - 1); });
+
+  auto ctx = std::make_unique<GameContext>(kit);
+  StartUp(*ctx);
+  // Each pass is timed from its loop head to the next and counts for the screen it began on.
+  while (options.frames < 0 || frame < options.frames) {
+    ++frame;
+    const std::string screen = ScreenName(ctx->screenState);
+    const Clock::time_point start = Clock::now();
+    const bool running = RunFrame(*ctx);
+    if (!running) return;  // the game has ended (and shut the kit down)
+    timings[screen].push_back(MsSince(start));
+  }
+  SaveShots(kit, options, frame);  // the last frame is never presented
+  kit.SetPresentHook(nullptr);
+  kit.EndLibrary();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ReplayOptions options;
+  std::string error;
+  if (!ParseReplayOptions(argc, argv, options, error)) {
+    std::fprintf(stderr,
+                 "tesvari-replay: %s\nusage: tesvari-replay [--seed N] [--frames N] [--keys FILE] "
+                 "[--shot F:PATH]... [--pace] [--report] [--null]\n",
+                 error.c_str());
+    return 2;
+  }
+  KeyScript keys;
+  if (!options.keysFile.empty()) {
+    std::ifstream in(options.keysFile);
+    if (!in) {
+      std::fprintf(stderr, "tesvari-replay: cannot read %s\n", options.keysFile.c_str());
+      return 2;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    if (!keys.Parse(text.str(), error)) {
+      std::fprintf(stderr, "tesvari-replay: %s: %s\n", options.keysFile.c_str(), error.c_str());
+      return 2;
+    }
+  }
+
+  auto kit = std::make_unique<RealKit>();
+  kit->SetPacing(options.pace);
+  if (options.hasSeed) kit->SeedRandom(options.seed);
+  std::map<std::string, std::vector<double>> timings;
+  if (options.null) {
+    RunNull(*kit, options, timings);
+  } else {
+    RunGameScripted(*kit, options, keys, timings);
+  }
+  if (options.report) std::fputs(FrameReport(timings).c_str(), stdout);
+  return 0;
+}

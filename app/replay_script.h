@@ -1,0 +1,45 @@
+// replay_script.h -- the replay harness's command line and key script, read without the kit.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+struct ReplayOptions {
+  bool hasSeed = false;
+  unsigned seed = 0;
+  long frames = -1;  // -1: until the game ends
+  std::string keysFile;
+  std::map<long, std::vector<std::string>> shots;  // frame -> PNG paths
+  bool pace = false;
+  bool report = false;
+  bool null = false;
+};
+
+// Key states by frame: a key keeps the state it was last given.
+class KeyScript {
+ public:
+  // Reads lines "FRAME KEY down|up" (KEY one of Escape Backspace Enter LShift B Left Right;
+  // FRAME from 1), blank lines and # comments. False with "line N: why" in error.
+  bool Parse(const std::string& text, std::string& error);
+  // Whether the key (a PC scan code) is held in the frame.
+  bool IsDown(int keyCode, long frame) const;
+
+ private:
+  struct Change {
+    long frame;
+    int keyCode;
+    bool down;
+  };
+  std::vector<Change> changes_;  // in file order; the last change at or before a frame wins
+};
+
+// False with a message in error for an unknown option or a bad value.
+bool ParseReplayOptions(int argc, const char* const* argv, ReplayOptions& options,
+                        std::string& error);
+
+// "screen=title frames=N median_ms=X p99_ms=Y" for each screen seen, in a fixed order.
+std::string FrameReport(const std::map<std::string, std::vector<double>>& msByScreen);
+
+// The report name of a screen state: title, codegate, racesetup, race, codeselect, timeselect.
+const char* ScreenName(int screenState);

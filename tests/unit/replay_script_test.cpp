@@ -1,0 +1,106 @@
+// The replay harness's key script, command line and frame report.
+#include <gtest/gtest.h>
+
+#include "app/game_context.h"
+#include "app/replay_script.h"
+
+namespace {
+
+TEST(KeyScript, KeysKeepTheirStateUntilChanged) {
+  KeyScript keys;
+  std::string error;
+  ASSERT_TRUE(keys.Parse("# start a game\n"
+                         "3 Enter down\n"
+                         "\n"
+                         "5 Enter up   # released\n"
+                         "10 LShift down\n"
+                         "10 Left down\n"
+                         "12 Left up\n",
+                         error))
+      << error;
+  struct Case {
+    int key;
+    long frame;
+    bool down;
+  } cases[] = {
+      {kKeyEnter, 2, false},     {kKeyEnter, 3, true},     {kKeyEnter, 4, true},
+      {kKeyEnter, 5, false},     {kKeyLeftShift, 9, false}, {kKeyLeftShift, 10, true},
+      {kKeyLeftShift, 5000, true}, {kKeyLeft, 11, true},     {kKeyLeft, 12, false},
+      {kKeyRight, 11, false},    {kKeyEscape, 3, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(keys.IsDown(c.key, c.frame), c.down) << "key " << c.key << " frame " << c.frame;
+  }
+}
+
+TEST(KeyScript, TheLaterLineWinsWithinAFrameEvenWhenWrittenOutOfOrder) {
+  KeyScript keys;
+  std::string error;
+  ASSERT_TRUE(keys.Parse("8 B up\n2 B down\n8 B down\n", error)) << error;
+  EXPECT_TRUE(keys.IsDown(kKeyB, 2));
+  EXPECT_TRUE(keys.IsDown(kKeyB, 9));
+}
+
+TEST(KeyScript, AMalformedLineIsReportedWithItsNumber) {
+  const char* bad[] = {
+      "1 Enter down\nx Enter down\n",   // line 2: no frame number
+      "1 Enter down\n0 Enter down\n",   // frames count from 1
+      "1 Enter down\n2 Space down\n",   // unknown key
+      "1 Enter down\n2 Enter pressed\n",
+      "1 Enter down\n2 Enter\n",
+      "1 Enter down\n2 Enter down now\n",
+  };
+  for (const char* text : bad) {
+    KeyScript keys;
+    std::string error;
+    EXPECT_FALSE(keys.Parse(text, error)) << text;
+    EXPECT_EQ(error.rfind("line 2:", 0), 0u) << error;
+  }
+}
+
+TEST(ReplayOptions, ReadsEveryOption) {
+  const char* argv[] = {"tesvari-replay", "--seed", "42", "--frames", "900", "--keys", "k.txt",
+                        "--shot", "10:/tmp/a.png", "--shot", "10:/tmp/b.png", "--shot",
+                        "700:c.png", "--pace", "--report"};
+  ReplayOptions o;
+  std::string error;
+  ASSERT_TRUE(ParseReplayOptions(sizeof argv / sizeof *argv, argv, o, error)) << error;
+  EXPECT_TRUE(o.hasSeed);
+  EXPECT_EQ(o.seed, 42u);
+  EXPECT_EQ(o.frames, 900);
+  EXPECT_EQ(o.keysFile, "k.txt");
+  ASSERT_EQ(o.shots.size(), 2u);
+  EXPECT_EQ(o.shots[10], (std::vector<std::string>{"/tmp/a.png", "/tmp/b.png"}));
+  EXPECT_EQ(o.shots[700], std::vector<std::string>{"c.png"});
+  EXPECT_TRUE(o.pace);
+  EXPECT_TRUE(o.report);
+  EXPECT_FALSE(o.null);
+}
+
+TEST(ReplayOptions, RefusesWhatItCannotUse) {
+  std::vector<std::vector<const char*>> bad = {
+      {"r", "--frames"},        {"r", "--frames", "-3"}, {"r", "--seed", "x"},
+      {"r", "--shot", "10"},    {"r", "--shot", "0:a.png"}, {"r", "--shot", "5:"},
+      {"r", "--null"},          {"r", "--fast"},
+  };
+  for (const auto& args : bad) {
+    ReplayOptions o;
+    std::string error;
+    EXPECT_FALSE(ParseReplayOptions(static_cast<int>(args.size()), args.data(), o, error))
+        << args.back();
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+TEST(FrameReport, GivesMedianAndNearestRankP99PerScreen) {
+  std::vector<double> race;
+  for (int i = 1; i <= 200; ++i) race.push_back(i);  // 1..200 ms
+  const std::string report = FrameReport({{"race", race}, {"title", {4.0, 2.0, 3.0}}});
+  EXPECT_EQ(report,
+            "screen=title frames=3 median_ms=3.000 p99_ms=4.000\n"
+            "screen=race frames=200 median_ms=100.500 p99_ms=198.000\n");
+  EXPECT_STREQ(ScreenName(kCodeSelect), "codeselect");
+  EXPECT_STREQ(ScreenName(kRaceSetup), "racesetup");
+}
+
+}  // namespace
