@@ -67,7 +67,9 @@ bool WriteRanking(const TimeRanking& ranking, const char* path) {
   std::string temp = std::string(path) + ".XXXXXX";
   int fd = ::mkstemp(temp.data());
   if (fd < 0) return false;
-  bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, &ranking, sizeof ranking) && ::fsync(fd) == 0;
+  // No fsync: the rename alone makes a killed game leave the old file or the new one, and a
+  // flush to a network share could stall the frame.
+  bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, &ranking, sizeof ranking);
   ok = (::close(fd) == 0) && ok;
   if (ok) ok = ::rename(temp.c_str(), path) == 0;
   if (!ok) ::unlink(temp.c_str());

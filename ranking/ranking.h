@@ -51,3 +51,13 @@ struct RankingStats {
 
 // ownCode is the player's code index, or 0 (or less) while no code has been chosen.
 void BuildRankingStats(const TimeRanking& ranking, int ownCode, RankingStats& stats);
+
+// Stores a race's time into the shared file as the player leaves the result: re-reads the file
+// (picking up what other PCs stored meanwhile), inserts the time into what was read, and writes
+// it back. When the file cannot be read, the table, which already holds the time from the end
+// of the race, is written as it is. A retirement (finished false) stores nothing but still
+// writes. Other games storing at the same moment wait for each other on a lock file beside the
+// ranking ("TimeRanking.tr.lock"), for at most lockWaitMs; after that it goes on without the
+// lock, as older builds of the game always do. A negative lockWaitMs takes no lock at all.
+void MergeRaceTime(TimeRanking& ranking, const char* path, bool finished, double t, int32_t code,
+                   int lockWaitMs = 50);

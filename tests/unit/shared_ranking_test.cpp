@@ -1,0 +1,145 @@
+// The shared ranking file with many games storing at once, and games killed while storing.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ranking/ranking.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SharedRanking : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char templ[] = "/tmp/tesvari-shared-XXXXXX";
+    dir = ::mkdtemp(templ);
+    path = dir + "/TimeRanking.tr";
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  // Starts the storing tool with these times; returns its process id.
+  pid_t StartStoring(int code, const std::vector<double>& times, bool lock) {
+    std::vector<std::string> args = {STORE_TIMES_BIN};
+    if (!lock) args.push_back("--no-lock");
+    args.push_back(path);
+    args.push_back(std::to_string(code));
+    for (double t : times) {
+      char text[32];
+      std::snprintf(text, sizeof text, "%.17g", t);
+      args.push_back(text);
+    }
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    EXPECT_EQ(::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+    return pid;
+  }
+
+  // Eight games at once, each storing forty times; returns the file's ranking and every time.
+  TimeRanking StoreAtOnce(bool lock, std::vector<double>& all) {
+    std::mt19937 random(lock ? 7 : 8);
+    std::uniform_int_distribution<int> hundredths(3000, 90000);
+    std::vector<pid_t> games;
+    for (int g = 0; g < 8; ++g) {
+      std::vector<double> times;
+      for (int i = 0; i < 40; ++i) {
+        // Distinct times, so that "exactly once" can be checked by value.
+        double t;
+        do {
+          t = hundredths(random) / 100.0 + g * 0.001;
+        } while (std::find(all.begin(), all.end(), t) != all.end());
+        times.push_back(t);
+        all.push_back(t);
+      }
+      games.push_back(StartStoring(g + 1, times, lock));
+    }
+    for (pid_t pid : games) {
+      int status = 0;
+      ::waitpid(pid, &status, 0);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    TimeRanking stored;
+    FillEmptyRanking(stored);
+    EXPECT_TRUE(ReadRanking(stored, path.c_str()));
+    std::sort(all.begin(), all.end());
+    return stored;
+  }
+
+  std::string dir, path;
+};
+
+// How many of the thirty best times of all are missing from the file.
+int LostTimes(const TimeRanking& stored, const std::vector<double>& sortedAll) {
+  int lost = 0;
+  for (int i = 0; i < 30; ++i) {
+    const double* end = stored.rankTime + 30;
+    if (std::find(stored.rankTime, end, sortedAll[i]) == end) ++lost;
+  }
+  return lost;
+}
+
+TEST_F(SharedRanking, EightGamesStoringAtOnceLoseNothing) {
+  std::vector<double> all;
+  const TimeRanking stored = StoreAtOnce(true, all);
+  for (int i = 0; i < 30; ++i) {
+    EXPECT_EQ(stored.rankTime[i], all[i]) << "place " << i + 1;
+  }
+  EXPECT_EQ(LostTimes(stored, all), 0);
+}
+
+// Without the lock, games overwrite each other's times: the figure is printed, not asserted.
+TEST_F(SharedRanking, WithoutTheLockTimesAreLost) {
+  std::vector<double> all;
+  const TimeRanking stored = StoreAtOnce(false, all);
+  const int lost = LostTimes(stored, all);
+  std::printf("[ measure  ] without the lock, %d of the 30 best of 320 times were lost\n", lost);
+  for (int i = 1; i < 30; ++i) EXPECT_LE(stored.rankTime[i - 1], stored.rankTime[i]);
+}
+
+TEST_F(SharedRanking, AGameKilledWhileStoringLeavesTheOldOrTheNewRanking) {
+  std::mt19937 random(11);
+  TimeRanking before;
+  FillEmptyRanking(before);
+  ASSERT_TRUE(WriteRanking(before, path.c_str()));
+  int sawOld = 0, sawNew = 0;
+  for (int round = 0; round < 150; ++round) {
+    const double t = 30.0 + round * 0.25;
+    TimeRanking after = before;
+    InsertTime(after, FindPlace(after, t), t, 5);
+
+    const pid_t pid = StartStoring(5, {t}, true);
+    ::usleep(std::uniform_int_distribution<int>(500, 6000)(random));
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_EQ(bytes.size(), 720u) << "round " << round;
+    if (std::memcmp(bytes.data(), &before, 720) == 0) {
+      ++sawOld;
+    } else {
+      ASSERT_EQ(std::memcmp(bytes.data(), &after, 720), 0) << "round " << round;
+      ++sawNew;
+      before = after;
+    }
+  }
+  std::printf("[ measure  ] 150 killed games: %d left the old ranking, %d the new one\n", sawOld,
+              sawNew);
+}
+
+}  // namespace
