@@ -1,0 +1,410 @@
+// The title screen played on the recording kit: whole frames of the orbiting view, the ranking
+// board and averages, the music key, the re-read of the shared file, Enter and Escape.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/flow.h"
+#include "recording_kit.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+
+constexpr double kOneDegree = 0.017453292519943278;
+constexpr double kFiveDegrees = 0.08726646259971639;
+constexpr double kTwentyDegrees = 0.34906585039886556;
+constexpr double kThirtyDegrees = 0.5235987755982984;
+
+std::string I(int v) { return std::to_string(v); }
+
+const std::vector<std::string> kLoopHead = {"PresentFrame -> 0", "ProcessWindowMessages -> 0",
+                                            "ClearFrame -> 0", "SetBlendMode 0, 0"};
+
+// One ranking entry as another PC (or an earlier run) stored it.
+struct Entry {
+  double time;
+  int code;
+};
+
+// Writes a ranking file of the given entries in places 1.., the rest empty, as the game's
+// 720-byte block: sixty little-endian doubles, then sixty little-endian int32 codes.
+void WriteRankingFile(const std::string& path, const std::vector<Entry>& entries) {
+  TimeRanking r = {};
+  for (int i = 0; i < kRankPlaces; ++i) {
+    r.rankTime[i] = 99999.0;
+    r.rankCode[i] = 30;
+  }
+  for (size_t i = 0; i < entries.size(); ++i) {
+    r.rankTime[i] = entries[i].time;
+    r.rankCode[i] = entries[i].code;
+  }
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(std::fwrite(&r, 1, sizeof r, f), 720u);
+  std::fclose(f);
+}
+
+std::string Text(int x, int y, int font, const std::string& utf8) {
+  return "DrawFormattedText " + I(x) + ", " + I(y) + ", 0xffffff, " + I(font) + ", \"" + utf8 +
+         "\"";
+}
+
+// The thirty board lines for the given entries, then the twenty-six code lines.
+std::vector<std::string> BoardLines(const GameContext& ctx, const std::vector<Entry>& entries) {
+  std::vector<std::string> out;
+  const int font = ctx.assets.consolas12Font;
+  for (int i = 0; i < 30; ++i) {
+    char line[64];
+    if (i < static_cast<int>(entries.size())) {
+      const int c = entries[i].code;
+      const std::string name = c >= 0 && c <= 26 ? ctx.codeNames[c] : "??";
+      std::snprintf(line, sizeof line, "No.%02d  %s %.2fs", i + 1, name.c_str(), entries[i].time);
+    } else {
+      std::snprintf(line, sizeof line, "No.%02d  -- -----", i + 1);
+    }
+    out.push_back(Text(10, i * 14 + 10, font, line));
+  }
+  return out;
+}
+
+std::vector<std::string> CodeLines(const GameContext& ctx,
+                                   const std::vector<std::string>& averages) {
+  std::vector<std::string> out;
+  for (int c = 1; c <= 26; ++c) {
+    const std::string avg = averages.size() > static_cast<size_t>(c) && !averages[c].empty()
+                                ? averages[c]
+                                : "-----";
+    out.push_back(Text(900, c * 14 + 10, ctx.assets.consolas12Font,
+                       std::string(ctx.codeNames[c]) + " " + avg));
+  }
+  return out;
+}
+
+// The title's own clock: orbit angle, fade and prompt phase, stepped one title frame at a time.
+struct TitleClock {
+  double angle = 0.0;
+  double fade = 0.0;
+  double blink = 0.0;
+  bool pending = false;
+  int counted = 0;
+
+  // What one title frame draws, given the board texts and whether Enter is new this frame.
+  struct Frame {
+    double fadeDrawn, fadeLabel, glow;
+    Vec3 camera;
+    bool handOver;
+  };
+  Frame Step(bool enter) {
+    Frame f;
+    angle += kOneDegree;
+    f.camera = MakeVec3(static_cast<float>(500.0 + 500.0 * std::cos(kThirtyDegrees) * std::cos(angle)),
+                        static_cast<float>(5.0 + 500.0 * std::sin(kThirtyDegrees)),
+                        static_cast<float>(-500.0 + 500.0 * std::cos(kThirtyDegrees) * std::sin(-angle)));
+    f.fadeDrawn = fade;
+    blink += kFiveDegrees;
+    f.glow = std::sin(blink) * 127.5 + 127.5;
+    f.handOver = false;
+    if (enter && !pending) pending = true;
+    if (pending) {
+      counted += 1;
+      blink += kTwentyDegrees;
+      fade -= 0.02;
+      if (counted > 60) {
+        f.handOver = true;
+        fade = 0.0;
+      }
+    } else {
+      fade = (fade + 0.1111111111111111) * 0.9;
+    }
+    f.fadeLabel = fade;
+    return f;
+  }
+};
+
+// Everything one title frame hands the kit, in order, apart from key reads.
+std::vector<std::string> TitleOutput(const GameContext& ctx, const TitleClock::Frame& f,
+                                     const std::vector<std::string>& texts,
+                                     const std::vector<std::string>& confirmCalls,
+                                     const std::string& label, int labelWidth) {
+  const Assets& a = ctx.assets;
+  const int drawn = static_cast<int>(255.0 * f.fadeDrawn);
+  std::vector<std::string> out = kLoopHead;
+  const std::vector<std::string> scene = {
+      "DrawRectangle 0, 0, 1000, 600, 0x000000, 1",
+      "SetCameraLookAt " + RecordingKit::V(f.camera) + ", (500, 5, -500)",
+      "SetModelPosition " + I(a.carModel) + ", (500, 5, -500)",
+      "SetModelScale " + I(a.carModel) + ", (0.1, 0.1, 0.1)",
+      "SetModelRotation " + I(a.carModel) + ", (0, -1.5707964, 0)",
+      "BeginShadowMapPass " + I(a.shadowMap),
+      "DrawModel " + I(a.carModel),
+      "EndShadowMapPass",
+      "UseShadowMap 0, " + I(a.shadowMap),
+      "SetBlendMode 1, " + I(drawn),
+      "SetModelOpacity " + I(a.carModel) + ", " + RecordingKit::Numf(static_cast<float>(f.fadeDrawn)),
+      "SetModelOpacity " + I(a.stageModel) + ", " + RecordingKit::Numf(static_cast<float>(f.fadeDrawn)),
+      "DrawModel " + I(a.carModel),
+      "SetModelPosition " + I(a.stageModel) + ", (0, 0, 0)",
+      "DrawModel " + I(a.stageModel),
+      "UseShadowMap 0, -1",
+  };
+  out.insert(out.end(), scene.begin(), scene.end());
+  out.insert(out.end(), texts.begin(), texts.end());
+  out.push_back("SetBlendMode 2, " + I(drawn));
+  out.push_back("DrawImageRotated 500, 210, 1, 0, " + I(a.titleImage) + ", 1, 0");
+  out.push_back("SetBlendMode 2, " + I(static_cast<int>(f.glow * f.fadeDrawn)));
+  out.push_back("DrawImageRotated 500, 420, 1, 0, " + I(a.enterImage) + ", 1, 0");
+  out.insert(out.end(), confirmCalls.begin(), confirmCalls.end());
+  out.push_back("SetBlendMode 2, " + I(static_cast<int>(255.0 * f.fadeLabel)));
+  out.push_back("MeasureFormattedText " + I(a.meiryo30Font) + ", \"" + label + "\" -> " +
+                I(labelWidth));
+  out.push_back(Text(850 - labelWidth / 2, 540, a.meiryo30Font, label));
+  return out;
+}
+
+std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+TEST(Title, FirstFrameDrawsEverythingAtFadeZeroButTheMusicLabel) {
+  GameRun run;
+  run.kit.SetTextWidth("BGM:ON", 61);  // odd: the label is centred by integer halving
+  run.RunToFrame(1);
+  const GameContext& ctx = run.ctx();
+  TitleClock clock;
+  const TitleClock::Frame f = clock.Step(false);
+  EXPECT_EQ(f.fadeDrawn, 0.0);
+  EXPECT_EQ(static_cast<int>(255.0 * f.fadeLabel), 25);  // the label alone shows, at 0.1
+  const auto texts = Concat(BoardLines(ctx, {}), CodeLines(ctx, {}));
+  EXPECT_THAT(run.kit.Output(1), ElementsAreArray(TitleOutput(ctx, f, texts, {}, "BGM:ON", 61)));
+  EXPECT_EQ(run.kit.Calls(1, "DrawFormattedText").back(),
+            Text(820, 540, ctx.assets.meiryo30Font, "BGM:ON"));
+  EXPECT_THAT(run.kit.Calls(1, "IsKeyDown"),
+              ElementsAre("IsKeyDown 1 -> 0", "IsKeyDown 48 -> 0", "IsKeyDown 28 -> 0"));
+}
+
+// Frame by frame the camera circles the car a degree at a time while the screen fades in, and
+// the prompt pulses with the fade; whole frames are checked all the way.
+TEST(Title, OrbitsAndFadesInFrameByFrame) {
+  GameRun run;
+  const GameContext& ctx = run.ctx();
+  const auto texts = Concat(BoardLines(ctx, {}), CodeLines(ctx, {}));
+  TitleClock clock;
+  for (int frame = 1; frame <= 400; ++frame) {
+    run.RunToFrame(frame);
+    const TitleClock::Frame f = clock.Step(false);
+    ASSERT_THAT(run.kit.Output(frame), ElementsAreArray(TitleOutput(ctx, f, texts, {}, "BGM:ON", 60)))
+        << "frame " << frame;
+    if (frame == 45) {
+      EXPECT_GT(f.fadeDrawn, 0.99);  // 99 per cent after 44 fade-in steps
+    }
+  }
+  EXPECT_LT(clock.fade, 1.0);
+  EXPECT_NEAR(run.ctx().titleAngle, 400 * kOneDegree, 1e-9);
+  EXPECT_EQ(run.ctx().titleCameraPos.y, 255.0f);
+}
+
+TEST(Title, MusicKeyTogglesOncePerPressAndKeepsTheMusicLooping) {
+  GameRun run;
+  const int music = run.ctx().assets.musicSound;
+  run.kit.HoldKey(kKeyB, 5, 200);  // held for more than three seconds
+  run.kit.HoldKey(kKeyB, 230, 240);
+  run.kit.SetTextWidth("BGM:OFF", 71);
+  run.RunToFrame(260);
+  EXPECT_THAT(run.kit.AllCalls("SetSoundVolume"),
+              ElementsAre("frame 5: SetSoundVolume 0, " + I(music),
+                          "frame 230: SetSoundVolume 255, " + I(music)));
+  // The music is never restarted: only its volume changes.
+  for (const std::string& call : run.kit.AllCalls("StartSound")) {
+    EXPECT_EQ(call.rfind("frame 0:", 0), 0u) << call;
+  }
+
+  const int font = run.ctx().assets.meiryo30Font;
+  const struct {
+    int frame;
+    std::string label;
+    int x;
+  } cases[] = {{4, "BGM:ON", 820}, {5, "BGM:OFF", 815}, {200, "BGM:OFF", 815},
+               {229, "BGM:OFF", 815}, {230, "BGM:ON", 820}, {260, "BGM:ON", 820}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(run.kit.Calls(c.frame, "DrawFormattedText").back(), Text(c.x, 540, font, c.label))
+        << "frame " << c.frame;
+  }
+  EXPECT_EQ(run.ctx().musicOn, 1);
+  EXPECT_EQ(run.ctx().musicKeyLatch, 0);
+}
+
+TEST(Title, EmptyRankingListsThirtyEmptyPlacesAndNoAverages) {
+  GameRun run;
+  run.RunToFrame(3);
+  const GameContext& ctx = run.ctx();
+  const auto texts = Concat(BoardLines(ctx, {}), CodeLines(ctx, {}));
+  EXPECT_THAT(run.kit.Calls(3, "DrawFormattedText"),
+              ElementsAreArray(Concat(texts, {Text(820, 540, ctx.assets.meiryo30Font, "BGM:ON")})));
+  EXPECT_EQ(texts.front(), Text(10, 10, ctx.assets.consolas12Font, "No.01  -- -----"));
+  EXPECT_EQ(texts[29], Text(10, 416, ctx.assets.consolas12Font, "No.30  -- -----"));
+  EXPECT_EQ(texts[30], Text(900, 24, ctx.assets.consolas12Font, "A -----"));
+  EXPECT_EQ(texts[55], Text(900, 374, ctx.assets.consolas12Font, "Z -----"));
+}
+
+// Entries of B at 40.5 s and 41.5 s average 41.00; a damaged code shows as "??" and counts for
+// no letter; the own average appears only once a code has been chosen.
+TEST(Title, FilledRankingShowsEntriesAndAverages) {
+  GameRun run(false);
+  const std::vector<Entry> entries = {{40.5, 2}, {40.75, 26}, {41.5, 2}, {42.0, 99}, {43.25, 1}};
+  WriteRankingFile(run.Path("TimeRanking.tr"), entries);
+  run.StartUp();
+  run.RunToFrame(2);
+  const GameContext& ctx = run.ctx();
+  std::vector<std::string> averages(27);
+  averages[1] = "43.25s";
+  averages[2] = "41.00s";
+  averages[26] = "40.75s";
+  const auto board = BoardLines(ctx, entries);
+  EXPECT_EQ(board[3], Text(10, 52, ctx.assets.consolas12Font, "No.04  ?? 42.00s"));
+  const auto codes = CodeLines(ctx, averages);
+  EXPECT_EQ(codes[1], Text(900, 38, ctx.assets.consolas12Font, "B 41.00s"));
+  const std::string label = Text(820, 540, ctx.assets.meiryo30Font, "BGM:ON");
+  EXPECT_THAT(run.kit.Calls(2, "DrawFormattedText"),
+              ElementsAreArray(Concat(Concat(board, codes), {label})));
+
+  // While a code is still being picked (index set, no text yet) there is no own average.
+  run.ctx().playerCode = 2;
+  run.RunToFrame(3);
+  EXPECT_THAT(run.kit.Calls(3, "DrawFormattedText"),
+              ElementsAreArray(Concat(Concat(board, codes), {label})));
+
+  // Player "B" chosen: the own average stands between the board and the code list.
+  std::snprintf(run.ctx().playerCodeText, sizeof run.ctx().playerCodeText, "B");
+  run.RunToFrame(4);
+  const std::string own = Text(200, 50, ctx.assets.meiryo30Font, "あなたの平均：B：41.00s");
+  EXPECT_THAT(run.kit.Calls(4, "DrawFormattedText"),
+              ElementsAreArray(Concat(Concat(Concat(board, {own}), codes), {label})));
+
+  // A code with no entries of its own gets no own-average line.
+  run.ctx().playerCode = 3;
+  std::snprintf(run.ctx().playerCodeText, sizeof run.ctx().playerCodeText, "C");
+  run.RunToFrame(5);
+  EXPECT_THAT(run.kit.Calls(5, "DrawFormattedText"),
+              ElementsAreArray(Concat(Concat(board, codes), {label})));
+}
+
+// Another PC writes the shared file; the title re-reads it on every 101st frame.
+TEST(Title, SharedFileChangesShowWithinOneHundredAndOneFrames) {
+  GameRun run;
+  run.RunToFrame(1);
+  const GameContext& ctx = run.ctx();
+  const std::string empty1 = Text(10, 10, ctx.assets.consolas12Font, "No.01  -- -----");
+  WriteRankingFile(run.Path("TimeRanking.tr"), {{55.25, 5}});
+  run.RunToFrame(100);
+  EXPECT_EQ(run.kit.Calls(100, "DrawFormattedText")[0], empty1);
+  run.RunToFrame(101);
+  EXPECT_EQ(run.kit.Calls(101, "DrawFormattedText")[0],
+            Text(10, 10, ctx.assets.consolas12Font, "No.01  E 55.25s"));
+  EXPECT_EQ(run.kit.Calls(101, "DrawFormattedText")[34],
+            Text(900, 80, ctx.assets.consolas12Font, "E 55.25s"));
+
+  WriteRankingFile(run.Path("TimeRanking.tr"), {{50.0, 1}, {55.25, 5}});
+  run.RunToFrame(201);
+  EXPECT_EQ(run.kit.Calls(201, "DrawFormattedText")[0],
+            Text(10, 10, ctx.assets.consolas12Font, "No.01  E 55.25s"));
+  run.RunToFrame(202);
+  EXPECT_EQ(run.kit.Calls(202, "DrawFormattedText")[0],
+            Text(10, 10, ctx.assets.consolas12Font, "No.01  A 50.00s"));
+
+  // A file that disappears leaves the board as it was.
+  std::remove(run.Path("TimeRanking.tr").c_str());
+  run.RunToFrame(303);
+  EXPECT_EQ(run.kit.Calls(303, "DrawFormattedText")[1],
+            Text(10, 24, ctx.assets.consolas12Font, "No.02  E 55.25s"));
+}
+
+// Enter at frame 3, pressed again during the fade: the sounds play once, the title fades out
+// over 61 counted frames, hands over to the gate on the last with confirmPending left at 1,
+// and the gate counts its first frame in the same pass.
+TEST(Title, EnterFadesOutAndHandsOverOnTheSixtyFirstCountedFrame) {
+  GameRun run;
+  run.kit.HoldKey(kKeyEnter, 3, 3);
+  run.kit.HoldKey(kKeyEnter, 20, 30);
+  const GameContext& ctx = run.ctx();
+  const Assets& a = ctx.assets;
+  const auto texts = Concat(BoardLines(ctx, {}), CodeLines(ctx, {}));
+  TitleClock clock;
+  for (int frame = 1; frame <= 63; ++frame) {
+    run.RunToFrame(frame);
+    const TitleClock::Frame f = clock.Step(frame == 3 || (frame >= 20 && frame <= 30));
+    std::vector<std::string> confirm;
+    if (frame == 3) {
+      confirm = {"StartSound " + I(a.confirmSound) + ", 1, 1",
+                 "StartSound " + I(a.engineStartSound) + ", 1, 1"};
+    }
+    if (f.handOver) {
+      EXPECT_EQ(frame, 63);
+      confirm = {"SetModelOpacity " + I(a.stageModel) + ", 1",
+                 "SetModelOpacity " + I(a.carModel) + ", 1"};
+    }
+    ASSERT_THAT(run.kit.Output(frame), ElementsAreArray(TitleOutput(ctx, f, texts, confirm, "BGM:ON", 60)))
+        << "frame " << frame;
+    if (frame < 63) {
+      EXPECT_EQ(ctx.screenState, kTitle);
+      EXPECT_EQ(ctx.fadeFrames, frame >= 3 ? frame - 2 : 0);
+      EXPECT_DOUBLE_EQ(ctx.fade, clock.fade);
+    }
+  }
+  EXPECT_EQ(ctx.screenState, kCodeGate);
+  EXPECT_EQ(ctx.confirmPending, 1);
+  EXPECT_EQ(ctx.fadeFrames, 1);  // the gate's first count, in the same frame
+  EXPECT_DOUBLE_EQ(ctx.fade, -0.02);
+  EXPECT_NEAR(ctx.blinkPhase, clock.blink + kTwentyDegrees, 1e-9);
+  EXPECT_EQ(run.kit.AllCalls("StartSound").size(), 3u);  // the music at start-up, then the two
+}
+
+TEST(Title, FadeAtEachPointOfTheFadeOut) {
+  GameRun run;
+  run.kit.HoldKey(kKeyEnter, 50, 50);
+  run.RunToFrame(49);
+  const double atPress = run.ctx().fade;  // nearly faded in
+  EXPECT_GT(atPress, 0.99);
+  const struct {
+    int frame;
+    int counted;
+  } cases[] = {{50, 1}, {51, 2}, {99, 50}, {109, 60}};
+  for (const auto& c : cases) {
+    run.RunToFrame(c.frame);
+    EXPECT_EQ(run.ctx().fadeFrames, c.counted) << c.frame;
+    EXPECT_NEAR(run.ctx().fade, atPress - 0.02 * c.counted, 1e-12) << c.frame;
+    EXPECT_EQ(run.ctx().screenState, kTitle) << c.frame;
+  }
+  run.RunToFrame(110);
+  EXPECT_EQ(run.ctx().screenState, kCodeGate);
+}
+
+TEST(Title, EscapeEndsTheProgramAtOnceWithoutDrawing) {
+  GameRun run;
+  run.kit.HoldKey(kKeyEscape, 5);
+  EXPECT_FALSE(run.RunToFrame(10));
+  EXPECT_EQ(run.kit.frame(), 5);
+  EXPECT_TRUE(run.kit.ended());
+  EXPECT_THAT(run.kit.Calls(5), ElementsAre("PresentFrame -> 0", "ProcessWindowMessages -> 0",
+                                            "ClearFrame -> 0", "SetBlendMode 0, 0",
+                                            "IsKeyDown 1 -> 1", "EndLibrary"));
+}
+
+// Escape beats Enter held in the same frame, and ends the game during the title's fade-out too.
+TEST(Title, EscapeDuringTheFadeOutStillEndsTheProgram) {
+  GameRun run;
+  run.kit.HoldKey(kKeyEnter, 2, 2);
+  run.kit.HoldKey(kKeyEscape, 30);
+  EXPECT_FALSE(run.RunToFrame(100));
+  EXPECT_EQ(run.kit.frame(), 30);
+  EXPECT_THAT(run.kit.AllCalls("EndLibrary"), ElementsAre("frame 30: EndLibrary"));
+  EXPECT_TRUE(run.kit.Calls(30, "DrawFormattedText").empty());
+}
+
+}  // namespace
