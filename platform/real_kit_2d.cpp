@@ -1,22 +1,53 @@
-// real_kit_2d.cpp -- the kit's 2D and text operations.
+// real_kit_2d.cpp -- the kit's 2D and text operations, handed to Render2D and TextRenderer.
+#include <string>
+
 #include "platform/real_kit.h"
 #include "platform/render2d.h"
 #include "platform/text.h"
 
-Render2D::Render2D() = default;
-Render2D::~Render2D() = default;
-TextRenderer::TextRenderer(Render2D&) {}
-TextRenderer::~TextRenderer() = default;
+void RealKit::Start2DPart() {
+  Stop2DPart();
+  render2d_ = std::make_unique<Render2D>();
+  text_ = std::make_unique<TextRenderer>(*render2d_);
+}
 
-void RealKit::Start2DPart() {}
 void RealKit::Stop2DPart() {
-  text_.reset();
+  text_.reset();  // its textures go back through Render2D
   render2d_.reset();
 }
 
-int RealKit::LoadImage(const char*, int) { return -1; }
-void RealKit::DrawImageRotated(int, int, double, double, int, int, int) {}
-void RealKit::DrawRectangle(int, int, int, int, unsigned, int) {}
-int RealKit::CreateFontToHandle(const char*, int, int, int, int, int, int, int) { return -1; }
-void RealKit::DrawText(int, int, unsigned, int, const char*, const char*) {}
-int RealKit::MeasureText(int, const char*, const char*) { return 0; }
+// Without a GL context (InitLibrary failed or not yet called) there is no 2D part: loads
+// give -1 and drawing does nothing.
+
+int RealKit::LoadImage(const char* path, int) {
+  if (!render2d_ || path == nullptr) return -1;
+  return render2d_->LoadImage(path);
+}
+
+void RealKit::DrawImageRotated(int x, int y, double scale, double angle, int image,
+                               int transparent, int mirror) {
+  if (!render2d_) return;
+  render2d_->DrawImage(x, y, scale, angle, image, transparent != 0, mirror != 0, blend_);
+}
+
+void RealKit::DrawRectangle(int x1, int y1, int x2, int y2, unsigned color, int fill) {
+  if (!render2d_) return;
+  render2d_->DrawRectangle(x1, y1, x2, y2, color, fill != 0, blend_);
+}
+
+int RealKit::CreateFontToHandle(const char* face, int size, int thickness, int fontType, int,
+                                int outlineSize, int italic, int reuseHandle) {
+  if (!text_) return -1;
+  return text_->CreateFont(face != nullptr ? face : "", size, thickness, fontType, outlineSize,
+                           italic, reuseHandle);
+}
+
+void RealKit::DrawText(int x, int y, unsigned color, int font, const char*, const char* text) {
+  if (!text_ || text == nullptr) return;
+  text_->Draw(x, y, color, font, text, blend_);
+}
+
+int RealKit::MeasureText(int font, const char*, const char* text) {
+  if (!text_ || text == nullptr) return 0;
+  return text_->Measure(font, text);
+}

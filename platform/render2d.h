@@ -1,10 +1,68 @@
 // render2d.h -- PNG images, rectangles and textured quads on the 1000 x 600 back buffer.
 #pragma once
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "platform/blend.h"
+
+// The screen the 2D pass draws on, in pixels: origin top-left, y down.
+constexpr int kScreen2DWidth = 1000;
+constexpr int kScreen2DHeight = 600;
 
 class Render2D {
  public:
+  // Needs a current GL 3.3 context: builds the shader, the quad buffer and a white texture.
   Render2D();
   ~Render2D();
+  Render2D(const Render2D&) = delete;
+  Render2D& operator=(const Render2D&) = delete;
+
+  // False when the shader did not build: then nothing is drawn.
+  bool ok() const { return program_ != 0; }
+
+  // An image handle, or -1 for a missing, broken or unreadable file.
+  int LoadImage(const std::string& path);
+  bool ImageSize(int image, int& width, int& height) const;
+
+  // The image centred on (x, y), scaled, turned clockwise on screen by angle radians.
+  // transparent false ignores the image's alpha; mirror true flips it left to right.
+  void DrawImage(int x, int y, double scale, double angle, int image, bool transparent,
+                 bool mirror, const BlendState& blend);
+  // From (x1, y1) to (x2, y2), the far edges excluded; unfilled draws a one-pixel frame.
+  void DrawRectangle(int x1, int y1, int x2, int y2, unsigned color, bool fill,
+                     const BlendState& blend);
+
+  // Text bitmaps: two coverage channels per pixel (the glyphs, their outline), rows top
+  // first. The GL texture name is returned; 0 on failure.
+  unsigned CreateCoverageTexture(int width, int height, const std::vector<uint8_t>& coverage);
+  void DeleteTexture(unsigned texture);
+  // Coverage texture with its top-left at (x, y), 1:1: glyphs in color (0xRRGGBB), outline black.
+  void DrawCoverage(unsigned texture, int x, int y, int width, int height, unsigned color,
+                    const BlendState& blend);
+
+ private:
+  struct Image {
+    unsigned texture = 0;
+    int width = 0;
+    int height = 0;
+  };
+  // One textured quad: four corners (x, y) in screen pixels with their (u, v).
+  struct Corner {
+    float x, y, u, v;
+  };
+  enum class Shade { kImage, kOpaqueImage, kCoverage };
+
+  void DrawQuad(const Corner (&corners)[4], unsigned texture, Shade shade, unsigned color,
+                const BlendState& blend);
+
+  unsigned program_ = 0;
+  unsigned vao_ = 0;
+  unsigned vbo_ = 0;
+  unsigned whiteTexture_ = 0;
+  int uProjection_ = -1, uTexture_ = -1, uShade_ = -1, uColor_ = -1, uAlphaScale_ = -1,
+      uInvert_ = -1;
+  int maxTextureSize_ = 0;
+  std::vector<Image> images_;
 };

@@ -1,10 +1,90 @@
 // text.h -- fonts found through fontconfig, texts rendered with SDL_ttf and cached as textures.
 #pragma once
 
+#include <cstddef>
+#include <list>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/blend.h"
+
 class Render2D;
+
+// The font file that stands for a face name.
+struct FontFace {
+  std::string file;
+  int index = 0;        // face inside a collection (.ttc)
+  std::string family;   // the family found, which may be a stand-in for the one asked for
+  bool bold = false;    // the file itself is bold
+  bool italic = false;  // the file itself is italic or oblique
+};
+
+// Looks the face up through fontconfig. A face that is installed is used as it is; otherwise
+// "Meiryo UI" falls back to Noto Sans CJK JP, "Consolas" to DejaVu Sans Mono, "Century Gothic"
+// to URW Gothic, then each to any sans (or monospace) face; other names to a Japanese-capable
+// sans. Only TrueType and OpenType files are taken. False when nothing at all is found.
+bool FindFontFace(const std::string& faceUtf8, bool bold, bool italic, FontFace& face);
 
 class TextRenderer {
  public:
-  explicit TextRenderer(Render2D& render2d);
+  // cacheEntries and cacheBytes bound the rendered texts kept as textures.
+  explicit TextRenderer(Render2D& render2d, size_t cacheEntries = 512,
+                        size_t cacheBytes = 48u << 20);
   ~TextRenderer();
+  TextRenderer(const TextRenderer&) = delete;
+  TextRenderer& operator=(const TextRenderer&) = delete;
+
+  // A font handle, or -1 when no face could be opened. size in pixels; thickness above 6 is
+  // bold; fontType bit 0 draws a black outline of outlineSize pixels (-1 is 1), bit 1
+  // anti-aliases. reuseHandle, when it names a font, is replaced and returned.
+  int CreateFont(const std::string& faceCp932, int size, int thickness, int fontType,
+                 int outlineSize, int italic, int reuseHandle);
+
+  // Code page 932 text with its top-left corner at (x, y), in color 0xRRGGBB.
+  void Draw(int x, int y, unsigned color, int font, const std::string& cp932,
+            const BlendState& blend);
+  // The width Draw covers with the same text, outline included; 0 for an invalid font.
+  int Measure(int font, const std::string& cp932);
+
+  // For tests and benchmarks.
+  struct Stats {
+    long rasterised = 0;  // texts turned into bitmaps so far
+    size_t entries = 0;   // texts held now
+    size_t bytes = 0;     // their texture memory
+  };
+  Stats stats() const;
+  const FontFace* face(int font) const;
+
+ private:
+  struct Font;
+  struct Entry {
+    int font = 0;
+    std::string text;
+    unsigned texture = 0;
+    int width = 0;
+    int height = 0;
+    size_t bytes = 0;
+  };
+  struct KeyHash {
+    size_t operator()(const std::pair<int, std::string>& key) const;
+  };
+  using Lru = std::list<Entry>;
+
+  Font* FindFont(int font);
+  // The cached rendering of the text, made now if it is not held; most recently used first.
+  const Entry& Lookup(int font, const std::string& cp932);
+  void Rasterise(const Font& font, const std::string& cp932, Entry& entry);
+  void EvictBeyondLimits();
+  void DropFont(int font);
+
+  Render2D& render2d_;
+  size_t cacheEntries_;
+  size_t cacheBytes_;
+  bool ttfStarted_ = false;
+  std::vector<std::unique_ptr<Font>> fonts_;
+  Lru lru_;
+  std::unordered_map<std::pair<int, std::string>, Lru::iterator, KeyHash> index_;
+  Stats stats_;
 };

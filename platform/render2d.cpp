@@ -1,0 +1,293 @@
+// render2d.cpp -- images, rectangles and text bitmaps as textured quads in one small shader.
+#include "platform/render2d.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/gl_util.h"
+#include "platform/image_file.h"
+
+namespace {
+
+// Screen pixels straight to clip space, whatever the viewport's own size: the 2D pass always
+// describes the 1000 x 600 screen.
+const char* kVertexShader = R"(#version 330 core
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+uniform vec2 uScreen;
+out vec2 vUv;
+void main() {
+  vUv = aUv;
+  gl_Position = vec4(aPosition.x * 2.0 / uScreen.x - 1.0, 1.0 - aPosition.y * 2.0 / uScreen.y,
+                     0.0, 1.0);
+}
+)";
+
+// uShade 0: an image with its alpha; 1: an image drawn solid; 2: a text bitmap whose red
+// channel covers the glyphs and green the black outline under them. The blend mode's invert
+// and strength come last, so every mode honours the picture's own alpha.
+const char* kFragmentShader = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uTexture;
+uniform int uShade;
+uniform vec3 uColor;
+uniform float uAlphaScale;
+uniform float uInvert;
+out vec4 fragColor;
+void main() {
+  vec4 t = texture(uTexture, vUv);
+  vec3 rgb;
+  float a;
+  if (uShade == 2) {
+    float glyph = t.r;
+    a = glyph + t.g * (1.0 - glyph);
+    rgb = a > 0.0 ? uColor * (glyph / a) : uColor;
+  } else {
+    rgb = t.rgb * uColor;
+    a = uShade == 1 ? 1.0 : t.a;
+  }
+  rgb = mix(rgb, vec3(1.0) - rgb, uInvert);
+  fragColor = vec4(rgb, a * uAlphaScale);
+}
+)";
+
+// Fully transparent pixels take the colour of their visible neighbours, so that filtering at
+// the edge of a shape (scaled or turned) does not pull in a dark fringe.
+void BleedIntoTransparent(RgbaImage& image) {
+  const int w = image.width, h = image.height;
+  std::vector<uint8_t> src = image.pixels;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      uint8_t* p = &image.pixels[(static_cast<size_t>(y) * w + x) * 4];
+      if (p[3] != 0) continue;
+      int sum[3] = {0, 0, 0}, n = 0;
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int nx = x + dx, ny = y + dy;
+          if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+          const uint8_t* q = &src[(static_cast<size_t>(ny) * w + nx) * 4];
+          if (q[3] == 0) continue;
+          for (int c = 0; c < 3; ++c) sum[c] += q[c];
+          ++n;
+        }
+      }
+      if (n > 0) {
+        for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>(sum[c] / n);
+      }
+    }
+  }
+}
+
+void SetColorUniform(int location, unsigned color) {
+  glUniform3f(location, ((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f,
+              (color & 0xFF) / 255.0f);
+}
+
+}  // namespace
+
+Render2D::Render2D() {
+  program_ = CompileProgram("2D", kVertexShader, kFragmentShader);
+  if (program_ == 0) return;
+  uProjection_ = glGetUniformLocation(program_, "uScreen");
+  uTexture_ = glGetUniformLocation(program_, "uTexture");
+  uShade_ = glGetUniformLocation(program_, "uShade");
+  uColor_ = glGetUniformLocation(program_, "uColor");
+  uAlphaScale_ = glGetUniformLocation(program_, "uAlphaScale");
+  uInvert_ = glGetUniformLocation(program_, "uInvert");
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
+
+  glGenVertexArrays(1, &vao_);
+  glGenBuffers(1, &vbo_);
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  glBufferData(GL_ARRAY_BUFFER, sizeof(Corner) * 4, nullptr, GL_STREAM_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Corner), nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Corner),
+                        reinterpret_cast<const void*>(2 * sizeof(float)));
+  glBindVertexArray(0);
+
+  const uint8_t white[4] = {255, 255, 255, 255};
+  glGenTextures(1, &whiteTexture_);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, whiteTexture_);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  CheckGLError("Render2D set-up");
+}
+
+Render2D::~Render2D() {
+  for (const Image& image : images_) {
+    if (image.texture != 0) glDeleteTextures(1, &image.texture);
+  }
+  if (whiteTexture_ != 0) glDeleteTextures(1, &whiteTexture_);
+  if (vbo_ != 0) glDeleteBuffers(1, &vbo_);
+  if (vao_ != 0) glDeleteVertexArrays(1, &vao_);
+  if (program_ != 0) glDeleteProgram(program_);
+}
+
+// ---- Images ----
+
+int Render2D::LoadImage(const std::string& path) {
+  RgbaImage rgba;
+  if (!LoadRgbaImage(path, rgba)) return -1;
+  if (rgba.width > maxTextureSize_ || rgba.height > maxTextureSize_) return -1;
+  BleedIntoTransparent(rgba);
+
+  Image image;
+  image.width = rgba.width;
+  image.height = rgba.height;
+  glGenTextures(1, &image.texture);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, image.texture);
+  glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rgba.width, rgba.height, 0, GL_RGBA,
+               GL_UNSIGNED_BYTE, rgba.pixels.data());
+  // Mipmaps keep small drawings (the steering wheel at a fifth) smooth; at scale 1 the
+  // full-size level is sampled on pixel centres, exactly.
+  glGenerateMipmap(GL_TEXTURE_2D);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  CheckGLError("LoadImage");
+  images_.push_back(image);
+  // Handles start at 1, so that a handle left at zero is never an image.
+  return static_cast<int>(images_.size());
+}
+
+bool Render2D::ImageSize(int image, int& width, int& height) const {
+  if (image < 1 || image > static_cast<int>(images_.size())) return false;
+  const Image& found = images_[image - 1];
+  width = found.width;
+  height = found.height;
+  return found.texture != 0;
+}
+
+void Render2D::DrawImage(int x, int y, double scale, double angle, int image, bool transparent,
+                         bool mirror, const BlendState& blend) {
+  int w = 0, h = 0;
+  if (!ImageSize(image, w, h) || !std::isfinite(scale) || !std::isfinite(angle)) return;
+  // The centre lies on the pixel grid the way an unscaled image lands on whole pixels: an
+  // odd size puts the middle pixel at (x, y).
+  const double cx = x + (w % 2) * 0.5, cy = y + (h % 2) * 0.5;
+  const double hw = w * scale / 2.0, hh = h * scale / 2.0;
+  const double c = std::cos(angle), s = std::sin(angle);
+  const float u0 = mirror ? 1.0f : 0.0f, u1 = mirror ? 0.0f : 1.0f;
+  // y grows downwards, so this turn is clockwise on screen for a positive angle.
+  auto corner = [&](double dx, double dy, float u, float v) {
+    return Corner{static_cast<float>(cx + dx * c - dy * s), static_cast<float>(cy + dx * s + dy * c),
+                  u, v};
+  };
+  const Corner quad[4] = {corner(-hw, -hh, u0, 0.0f), corner(hw, -hh, u1, 0.0f),
+                          corner(-hw, hh, u0, 1.0f), corner(hw, hh, u1, 1.0f)};
+  DrawQuad(quad, images_[image - 1].texture, transparent ? Shade::kImage : Shade::kOpaqueImage,
+           0xFFFFFFu, blend);
+}
+
+// ---- Rectangles ----
+
+void Render2D::DrawRectangle(int x1, int y1, int x2, int y2, unsigned color, bool fill,
+                             const BlendState& blend) {
+  if (x1 > x2) std::swap(x1, x2);
+  if (y1 > y2) std::swap(y1, y2);
+  if (x1 == x2 || y1 == y2) return;
+  auto band = [&](float left, float top, float right, float bottom) {
+    const Corner quad[4] = {{left, top, 0.0f, 0.0f}, {right, top, 1.0f, 0.0f},
+                            {left, bottom, 0.0f, 1.0f}, {right, bottom, 1.0f, 1.0f}};
+    DrawQuad(quad, whiteTexture_, Shade::kImage, color, blend);
+  };
+  const float l = x1, t = y1, r = x2, b = y2;
+  if (fill || x2 - x1 <= 2 || y2 - y1 <= 2) {
+    band(l, t, r, b);
+    return;
+  }
+  // A frame one pixel wide, inside the rectangle; the four bands do not overlap, so a
+  // blended frame has the same strength all round.
+  band(l, t, r, t + 1);
+  band(l, b - 1, r, b);
+  band(l, t + 1, l + 1, b - 1);
+  band(r - 1, t + 1, r, b - 1);
+}
+
+// ---- Text bitmaps ----
+
+unsigned Render2D::CreateCoverageTexture(int width, int height,
+                                         const std::vector<uint8_t>& coverage) {
+  if (width <= 0 || height <= 0 || width > maxTextureSize_ || height > maxTextureSize_ ||
+      coverage.size() < static_cast<size_t>(width) * height * 2) {
+    return 0;
+  }
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, width, height, 0, GL_RG, GL_UNSIGNED_BYTE,
+               coverage.data());
+  // Text is always drawn 1:1 at whole pixels.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  CheckGLError("text texture");
+  return texture;
+}
+
+void Render2D::DeleteTexture(unsigned texture) {
+  if (texture != 0) glDeleteTextures(1, &texture);
+}
+
+void Render2D::DrawCoverage(unsigned texture, int x, int y, int width, int height,
+                            unsigned color, const BlendState& blend) {
+  if (texture == 0) return;
+  const float l = x, t = y, r = x + width, b = y + height;
+  const Corner quad[4] = {{l, t, 0.0f, 0.0f}, {r, t, 1.0f, 0.0f}, {l, b, 0.0f, 1.0f},
+                          {r, b, 1.0f, 1.0f}};
+  DrawQuad(quad, texture, Shade::kCoverage, color, blend);
+}
+
+// ---- The one draw call ----
+
+void Render2D::DrawQuad(const Corner (&corners)[4], unsigned texture, Shade shade,
+                        unsigned color, const BlendState& blend) {
+  if (program_ == 0 || texture == 0) return;
+  // Every state this pass relies on is set here, each time: the 3D pass changes them in
+  // between, and the target may be the screen or an offscreen framebuffer alike.
+  glUseProgram(program_);
+  glBindVertexArray(vao_);
+  const BlendShading shading = ApplyBlend(blend);
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_STENCIL_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glBindSampler(0, 0);
+
+  glUniform2f(uProjection_, static_cast<float>(kScreen2DWidth),
+              static_cast<float>(kScreen2DHeight));
+  glUniform1i(uTexture_, 0);
+  glUniform1i(uShade_, static_cast<int>(shade));
+  SetColorUniform(uColor_, color);
+  glUniform1f(uAlphaScale_, shading.alphaScale);
+  glUniform1f(uInvert_, shading.invert);
+
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  // A fresh store each draw: the driver need not wait for the previous quad.
+  glBufferData(GL_ARRAY_BUFFER, sizeof(Corner) * 4, corners, GL_STREAM_DRAW);
+  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  glBindVertexArray(0);
+  CheckGLError("2D draw");
+}

@@ -1,0 +1,296 @@
+// text.cpp -- fonts through fontconfig and SDL_ttf; each text becomes a texture once and is
+// drawn from the cache while it stays in use (the title redraws some sixty lines a frame).
+#include "platform/text.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cstring>
+#include <strings.h>
+
+#include "platform/render2d.h"
+#include "platform/sjis.h"
+
+namespace {
+
+// Where a face is not installed, the stand-ins in the order they are tried. A null family
+// ends the list; the generic names at the end take whatever fontconfig offers for them.
+struct Fallback {
+  const char* face;
+  const char* standIn;
+  const char* generic;
+  const char* lang;
+};
+constexpr Fallback kFallbacks[] = {
+    {"Meiryo UI", "Noto Sans CJK JP", "sans-serif", "ja"},
+    {"Consolas", "DejaVu Sans Mono", "monospace", nullptr},
+    {"Century Gothic", "URW Gothic", "sans-serif", nullptr},
+};
+
+// The best installed TrueType or OpenType face for the family; with exact, only a face of
+// that very family counts.
+bool SortedFace(const std::string& family, bool exact, const char* lang, bool bold, bool italic,
+                FontFace& out) {
+  if (!FcInit()) return false;
+  FcPattern* pattern = FcPatternCreate();
+  if (pattern == nullptr) return false;
+  const auto* familyText = reinterpret_cast<const FcChar8*>(family.c_str());
+  FcPatternAddString(pattern, FC_FAMILY, familyText);
+  if (lang != nullptr) FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(lang));
+  FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcFontSet* set = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+  bool found = false;
+  for (int i = 0; set != nullptr && i < set->nfont && !found; ++i) {
+    FcPattern* font = set->fonts[i];
+    FcChar8* format = nullptr;
+    FcChar8* file = nullptr;
+    if (FcPatternGetString(font, FC_FONTFORMAT, 0, &format) != FcResultMatch ||
+        (std::strcmp(reinterpret_cast<char*>(format), "TrueType") != 0 &&
+         std::strcmp(reinterpret_cast<char*>(format), "CFF") != 0) ||
+        FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) {
+      continue;
+    }
+    FcChar8* name = nullptr;
+    std::string foundFamily;
+    for (int k = 0; FcPatternGetString(font, FC_FAMILY, k, &name) == FcResultMatch; ++k) {
+      if (k == 0) foundFamily = reinterpret_cast<char*>(name);
+      if (exact && FcStrCmpIgnoreCase(name, familyText) == 0) {
+        foundFamily = reinterpret_cast<char*>(name);
+        found = true;
+        break;
+      }
+    }
+    if (!exact) found = !foundFamily.empty();
+    if (!found) continue;
+    int index = 0, weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+    FcPatternGetInteger(font, FC_INDEX, 0, &index);
+    FcPatternGetInteger(font, FC_WEIGHT, 0, &weight);
+    FcPatternGetInteger(font, FC_SLANT, 0, &slant);
+    out.file = reinterpret_cast<char*>(file);
+    out.index = index;
+    out.family = foundFamily;
+    out.bold = weight >= FC_WEIGHT_DEMIBOLD;
+    out.italic = slant != FC_SLANT_ROMAN;
+  }
+  if (set != nullptr) FcFontSetDestroy(set);
+  FcPatternDestroy(pattern);
+  return found;
+}
+
+// Copies the alpha of an SDL_ttf surface into one channel of the two-channel bitmap.
+void CopyCoverage(SDL_Surface* surface, std::vector<uint8_t>& coverage, int width, int height,
+                  int left, int top, int channel) {
+  SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+  if (argb == nullptr) return;
+  SDL_LockSurface(argb);
+  for (int y = 0; y < argb->h && top + y < height; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const uint8_t*>(argb->pixels) +
+                                                      static_cast<size_t>(y) * argb->pitch);
+    for (int x = 0; x < argb->w && left + x < width; ++x) {
+      coverage[(static_cast<size_t>(top + y) * width + left + x) * 2 + channel] =
+          static_cast<uint8_t>(row[x] >> 24);
+    }
+  }
+  SDL_UnlockSurface(argb);
+  SDL_FreeSurface(argb);
+}
+
+}  // namespace
+
+bool FindFontFace(const std::string& faceUtf8, bool bold, bool italic, FontFace& face) {
+  if (!faceUtf8.empty() && SortedFace(faceUtf8, true, nullptr, bold, italic, face)) return true;
+  for (const Fallback& f : kFallbacks) {
+    if (strcasecmp(f.face, faceUtf8.c_str()) != 0) continue;
+    return SortedFace(f.standIn, true, nullptr, bold, italic, face) ||
+           SortedFace(f.generic, false, f.lang, bold, italic, face);
+  }
+  // An unknown face: the game's texts are Japanese, so a sans that can show them.
+  return SortedFace("sans-serif", false, "ja", bold, italic, face);
+}
+
+// ---- Fonts ----
+
+struct TextRenderer::Font {
+  FontFace face;
+  TTF_Font* glyphs = nullptr;
+  TTF_Font* outline = nullptr;  // the same face stroked; null without an outline
+  int outlinePixels = 0;
+  bool antiAliased = true;
+
+  ~Font() {
+    if (glyphs != nullptr) TTF_CloseFont(glyphs);
+    if (outline != nullptr) TTF_CloseFont(outline);
+  }
+};
+
+TextRenderer::TextRenderer(Render2D& render2d, size_t cacheEntries, size_t cacheBytes)
+    : render2d_(render2d),
+      cacheEntries_(std::max<size_t>(cacheEntries, 1)),
+      cacheBytes_(cacheBytes) {
+  ttfStarted_ = TTF_Init() == 0;
+}
+
+TextRenderer::~TextRenderer() {
+  for (Entry& entry : lru_) render2d_.DeleteTexture(entry.texture);
+  lru_.clear();
+  index_.clear();
+  fonts_.clear();  // before TTF_Quit
+  if (ttfStarted_) TTF_Quit();
+}
+
+int TextRenderer::CreateFont(const std::string& faceCp932, int size, int thickness, int fontType,
+                             int outlineSize, int italic, int reuseHandle) {
+  if (!ttfStarted_) return -1;
+  if (size <= 0) size = 16;  // the kit's usual size when none is given
+  size = std::min(size, 512);
+  auto font = std::make_unique<Font>();
+  const bool bold = thickness > 6;
+  if (!FindFontFace(Cp932ToUtf8(faceCp932), bold, italic != 0, font->face)) return -1;
+  font->antiAliased = (fontType & 2) != 0;
+  int style = TTF_STYLE_NORMAL;
+  if (bold && !font->face.bold) style |= TTF_STYLE_BOLD;
+  if (italic != 0 && !font->face.italic) style |= TTF_STYLE_ITALIC;  // slanted by SDL_ttf
+
+  auto open = [&]() -> TTF_Font* {
+    TTF_Font* f = TTF_OpenFontIndex(font->face.file.c_str(), size, font->face.index);
+    if (f == nullptr) return nullptr;
+    TTF_SetFontStyle(f, style);
+    TTF_SetFontHinting(f, font->antiAliased ? TTF_HINTING_LIGHT : TTF_HINTING_MONO);
+    return f;
+  };
+  font->glyphs = open();
+  if (font->glyphs == nullptr) return -1;
+  if ((fontType & 1) != 0) {
+    font->outlinePixels = std::clamp(outlineSize == -1 ? 1 : outlineSize, 0, 32);
+    if (font->outlinePixels > 0) {
+      font->outline = open();
+      if (font->outline == nullptr) return -1;
+      TTF_SetFontOutline(font->outline, font->outlinePixels);
+    }
+  }
+
+  if (reuseHandle >= 1 && reuseHandle <= static_cast<int>(fonts_.size()) &&
+      fonts_[reuseHandle - 1] != nullptr) {
+    DropFont(reuseHandle);
+    fonts_[reuseHandle - 1] = std::move(font);
+    return reuseHandle;
+  }
+  fonts_.push_back(std::move(font));
+  return static_cast<int>(fonts_.size());  // handles start at 1
+}
+
+TextRenderer::Font* TextRenderer::FindFont(int font) {
+  if (font < 1 || font > static_cast<int>(fonts_.size())) return nullptr;
+  return fonts_[font - 1].get();
+}
+
+const FontFace* TextRenderer::face(int font) const {
+  if (font < 1 || font > static_cast<int>(fonts_.size()) || fonts_[font - 1] == nullptr) {
+    return nullptr;
+  }
+  return &fonts_[font - 1]->face;
+}
+
+// ---- Drawing and measuring ----
+
+void TextRenderer::Draw(int x, int y, unsigned color, int font, const std::string& cp932,
+                        const BlendState& blend) {
+  if (FindFont(font) == nullptr) return;
+  const Entry& entry = Lookup(font, cp932);
+  render2d_.DrawCoverage(entry.texture, x, y, entry.width, entry.height, color, blend);
+}
+
+int TextRenderer::Measure(int font, const std::string& cp932) {
+  if (FindFont(font) == nullptr) return 0;
+  // Measuring renders the text too: the width is the drawn bitmap's own, and the draw that
+  // usually follows finds it ready.
+  return Lookup(font, cp932).width;
+}
+
+TextRenderer::Stats TextRenderer::stats() const {
+  Stats s = stats_;
+  s.entries = lru_.size();
+  return s;
+}
+
+// ---- The cache ----
+
+size_t TextRenderer::KeyHash::operator()(const std::pair<int, std::string>& key) const {
+  return std::hash<std::string>()(key.second) * 31u + static_cast<size_t>(key.first);
+}
+
+const TextRenderer::Entry& TextRenderer::Lookup(int font, const std::string& cp932) {
+  std::pair<int, std::string> key(font, cp932);
+  auto found = index_.find(key);
+  if (found != index_.end()) {
+    lru_.splice(lru_.begin(), lru_, found->second);
+    return lru_.front();
+  }
+  Entry entry;
+  entry.font = font;
+  entry.text = cp932;
+  Rasterise(*FindFont(font), cp932, entry);
+  lru_.push_front(std::move(entry));
+  index_.emplace(std::move(key), lru_.begin());
+  stats_.bytes += lru_.front().bytes;
+  EvictBeyondLimits();
+  return lru_.front();
+}
+
+void TextRenderer::Rasterise(const Font& font, const std::string& cp932, Entry& entry) {
+  ++stats_.rasterised;
+  const std::string utf8 = Cp932ToUtf8(cp932);
+  if (utf8.empty()) return;
+  const SDL_Color white{255, 255, 255, 255};
+  SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font.glyphs, utf8.c_str(), white);
+  if (glyphs == nullptr) return;
+  SDL_Surface* outline =
+      font.outline != nullptr ? TTF_RenderUTF8_Blended(font.outline, utf8.c_str(), white) : nullptr;
+  // The stroked rendering is larger by the outline on every side; the glyphs sit inside it.
+  const int o = outline != nullptr ? font.outlinePixels : 0;
+  const int width = std::max(glyphs->w + 2 * o, outline != nullptr ? outline->w : 0);
+  const int height = std::max(glyphs->h + 2 * o, outline != nullptr ? outline->h : 0);
+  std::vector<uint8_t> coverage(static_cast<size_t>(width) * height * 2, 0);
+  CopyCoverage(glyphs, coverage, width, height, o, o, 0);
+  if (outline != nullptr) CopyCoverage(outline, coverage, width, height, 0, 0, 1);
+  SDL_FreeSurface(glyphs);
+  if (outline != nullptr) SDL_FreeSurface(outline);
+  if (!font.antiAliased) {
+    for (uint8_t& c : coverage) c = c >= 128 ? 255 : 0;
+  }
+  entry.width = width;
+  entry.height = height;
+  entry.texture = render2d_.CreateCoverageTexture(width, height, coverage);
+  entry.bytes = entry.texture != 0 ? coverage.size() : 0;
+}
+
+void TextRenderer::EvictBeyondLimits() {
+  // The newest entry always stays: it is the one being drawn.
+  while (lru_.size() > 1 && (lru_.size() > cacheEntries_ || stats_.bytes > cacheBytes_)) {
+    Entry& old = lru_.back();
+    render2d_.DeleteTexture(old.texture);
+    stats_.bytes -= old.bytes;
+    index_.erase(std::make_pair(old.font, old.text));
+    lru_.pop_back();
+  }
+}
+
+void TextRenderer::DropFont(int font) {
+  for (auto it = lru_.begin(); it != lru_.end();) {
+    if (it->font != font) {
+      ++it;
+      continue;
+    }
+    render2d_.DeleteTexture(it->texture);
+    stats_.bytes -= it->bytes;
+    index_.erase(std::make_pair(it->font, it->text));
+    it = lru_.erase(it);
+  }
+}
