@@ -1,32 +1,105 @@
-// real_kit_3d.cpp -- the kit's 3D, light and shadow operations.
+// real_kit_3d.cpp -- the kit's 3D, light and shadow operations, handed to Render3D.
 #include "platform/real_kit.h"
 #include "platform/render3d.h"
+#include "platform/window.h"
 
-Render3D::Render3D() = default;
-Render3D::~Render3D() = default;
+void RealKit::Start3DPart() {
+  render3d_ = std::make_unique<Render3D>(window_->width(), window_->height());
+  // Without its shaders the 3D part stays off and every 3D call does nothing.
+  if (!render3d_->ok()) render3d_.reset();
+}
 
-void RealKit::Start3DPart() {}
 void RealKit::Stop3DPart() { render3d_.reset(); }
 
-int RealKit::LoadModel(const char*) { return -1; }
-void RealKit::SetModelPosition(int, Vec3) {}
-void RealKit::SetModelScale(int, Vec3) {}
-void RealKit::SetModelRotation(int, Vec3) {}
-void RealKit::SetModelOpacity(int, float) {}
-void RealKit::DrawModel(int) {}
-void RealKit::SetCameraLookAt(Vec3, Vec3) {}
-void RealKit::SetDefaultLightEnabled(int) {}
-void RealKit::SetDefaultLightDirection(Vec3) {}
-void RealKit::SetDefaultLightDiffuse(ColorF) {}
-void RealKit::SetDefaultLightSpecular(ColorF) {}
-void RealKit::SetDefaultLightAmbient(ColorF) {}
-int RealKit::CreateSpotLight(Vec3, Vec3, float, float, float, float, float, float) { return -1; }
-void RealKit::SetLightEnabled(int, int) {}
-void RealKit::SetLightPosition(int, Vec3) {}
-void RealKit::SetLightDirection(int, Vec3) {}
-int RealKit::CreateShadowMap(int, int) { return -1; }
-void RealKit::SetShadowLightDirection(int, Vec3) {}
-void RealKit::SetShadowArea(int, Vec3, Vec3) {}
-void RealKit::BeginShadowMapPass(int) {}
-void RealKit::EndShadowMapPass() {}
-void RealKit::UseShadowMap(int, int) {}
+int RealKit::LoadModel(const char* path) {
+  if (!render3d_ || path == nullptr) return -1;
+  return render3d_->LoadModel(path);
+}
+
+void RealKit::SetModelPosition(int model, Vec3 position) {
+  if (render3d_) render3d_->SetModelPosition(model, position);
+}
+
+void RealKit::SetModelScale(int model, Vec3 scale) {
+  if (render3d_) render3d_->SetModelScale(model, scale);
+}
+
+void RealKit::SetModelRotation(int model, Vec3 radians) {
+  if (render3d_) render3d_->SetModelRotation(model, radians);
+}
+
+void RealKit::SetModelOpacity(int model, float opacity) {
+  if (render3d_) render3d_->SetModelOpacity(model, opacity);
+}
+
+void RealKit::DrawModel(int model) {
+  if (render3d_) render3d_->DrawModel(model, blend_);
+}
+
+void RealKit::SetCameraLookAt(Vec3 position, Vec3 target) {
+  if (render3d_) render3d_->SetCameraLookAt(position, target);
+}
+
+void RealKit::SetDefaultLightEnabled(int enabled) {
+  if (render3d_) render3d_->SetDefaultLightEnabled(enabled != 0);
+}
+
+void RealKit::SetDefaultLightDirection(Vec3 direction) {
+  if (render3d_) render3d_->SetDefaultLightDirection(direction);
+}
+
+void RealKit::SetDefaultLightDiffuse(ColorF color) {
+  if (render3d_) render3d_->SetDefaultLightDiffuse(color);
+}
+
+void RealKit::SetDefaultLightSpecular(ColorF color) {
+  if (render3d_) render3d_->SetDefaultLightSpecular(color);
+}
+
+void RealKit::SetDefaultLightAmbient(ColorF color) {
+  if (render3d_) render3d_->SetDefaultLightAmbient(color);
+}
+
+int RealKit::CreateSpotLight(Vec3 position, Vec3 direction, float outerAngle, float innerAngle,
+                             float range, float atten0, float atten1, float atten2) {
+  if (!render3d_) return -1;
+  return render3d_->CreateSpotLight(position, direction, outerAngle, innerAngle, range, atten0,
+                                    atten1, atten2);
+}
+
+void RealKit::SetLightEnabled(int light, int enabled) {
+  if (render3d_) render3d_->SetLightEnabled(light, enabled != 0);
+}
+
+void RealKit::SetLightPosition(int light, Vec3 position) {
+  if (render3d_) render3d_->SetLightPosition(light, position);
+}
+
+void RealKit::SetLightDirection(int light, Vec3 direction) {
+  if (render3d_) render3d_->SetLightDirection(light, direction);
+}
+
+int RealKit::CreateShadowMap(int width, int height) {
+  if (!render3d_) return -1;
+  return render3d_->CreateShadowMap(width, height);
+}
+
+void RealKit::SetShadowLightDirection(int shadowMap, Vec3 direction) {
+  if (render3d_) render3d_->SetShadowLightDirection(shadowMap, direction);
+}
+
+void RealKit::SetShadowArea(int shadowMap, Vec3 corner1, Vec3 corner2) {
+  if (render3d_) render3d_->SetShadowArea(shadowMap, corner1, corner2);
+}
+
+void RealKit::BeginShadowMapPass(int shadowMap) {
+  if (render3d_) render3d_->BeginShadowMapPass(shadowMap);
+}
+
+void RealKit::EndShadowMapPass() {
+  if (render3d_) render3d_->EndShadowMapPass();
+}
+
+void RealKit::UseShadowMap(int slot, int shadowMap) {
+  if (render3d_) render3d_->UseShadowMap(slot, shadowMap);
+}

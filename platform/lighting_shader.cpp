@@ -1,0 +1,215 @@
+// lighting_shader.cpp -- shader sources for lit models and for the shadow map's depth pass.
+//
+// The light model is the classic fixed-function one, evaluated per pixel:
+//   colour = clamp(emissive + ambient x sum(light ambient) + diffuse x sum(light diffuse x N.L))
+//            x texture + clamp(specular x sum(light specular x (N.H)^power))
+// with the spot lights' terms scaled by their cone factor and 1 / (a0 + a1 d + a2 d^2), and the
+// directional light's diffuse and specular terms by the shadow map's verdict.
+#include "platform/lighting_shader.h"
+
+
+#include "platform/gl_util.h"
+
+namespace {
+
+const char* kLitVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uModel;
+uniform mat3 uNormalMatrix;
+uniform mat4 uViewProjection;
+uniform mat4 uShadowMatrix;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+out vec3 vShadow;
+void main() {
+  vec4 world = uModel * vec4(aPosition, 1.0);
+  vWorld = world.xyz;
+  vNormal = uNormalMatrix * aNormal;
+  vUv = aUv;
+  vColor = aColor;
+  vShadow = (uShadowMatrix * world).xyz;
+  gl_Position = uViewProjection * world;
+}
+)";
+
+const char* kLitFragment = R"(#version 330 core
+#define MAX_SPOTS 4
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+in vec3 vShadow;
+out vec4 fragColor;
+
+uniform float uDiffuse;
+uniform vec3 uAmbient;
+uniform vec3 uEmissive;
+uniform vec3 uSpecular;
+uniform float uPower;
+uniform float uUseTexture;
+uniform sampler2D uTexture;
+
+uniform vec3 uEye;
+uniform float uDirOn;
+uniform vec3 uDirDirection;  // the way the light travels, unit length
+uniform vec3 uDirDiffuse;
+uniform vec3 uDirSpecular;
+uniform vec3 uDirAmbient;
+
+uniform int uSpotCount;
+uniform vec3 uSpotPosition[MAX_SPOTS];
+uniform vec3 uSpotDirection[MAX_SPOTS];
+uniform vec2 uSpotCone[MAX_SPOTS];  // cosines of half the outer and half the inner cone angle
+uniform float uSpotRange[MAX_SPOTS];
+uniform vec3 uSpotAttenuation[MAX_SPOTS];
+uniform vec3 uSpotDiffuse[MAX_SPOTS];
+uniform vec3 uSpotSpecular[MAX_SPOTS];
+uniform vec3 uSpotAmbient[MAX_SPOTS];
+
+uniform float uShadowOn;
+uniform sampler2DShadow uShadowMap;
+uniform vec3 uShadowBoxMin;
+uniform vec3 uShadowBoxMax;
+uniform float uShadowTexel;
+uniform float uShadowBias;
+
+uniform float uAlphaScale;
+uniform float uInvert;
+
+// 1 where the directional light reaches, 0 in shadow; four filtered taps soften the edge.
+float Lit() {
+  if (uShadowOn < 0.5) return 1.0;
+  if (any(lessThan(vWorld, uShadowBoxMin)) || any(greaterThan(vWorld, uShadowBoxMax))) return 1.0;
+  if (vShadow.z >= 1.0) return 1.0;
+  float depth = vShadow.z - uShadowBias;
+  float h = 0.5 * uShadowTexel;
+  float sum = texture(uShadowMap, vec3(vShadow.xy + vec2(-h, -h), depth));
+  sum += texture(uShadowMap, vec3(vShadow.xy + vec2(h, -h), depth));
+  sum += texture(uShadowMap, vec3(vShadow.xy + vec2(-h, h), depth));
+  sum += texture(uShadowMap, vec3(vShadow.xy + vec2(h, h), depth));
+  return sum * 0.25;
+}
+
+float Highlight(vec3 n, vec3 l, vec3 v) {
+  return pow(max(dot(n, normalize(l + v)), 1e-6), uPower);
+}
+
+void main() {
+  vec3 n = normalize(vNormal);
+  if (!gl_FrontFacing) n = -n;
+  vec3 v = normalize(uEye - vWorld);
+  vec3 ambient = vec3(0.0);
+  vec3 diffuse = vec3(0.0);
+  vec3 specular = vec3(0.0);
+
+  if (uDirOn > 0.5) {
+    vec3 l = -uDirDirection;
+    float nl = dot(n, l);
+    ambient += uDirAmbient;
+    if (nl > 0.0) {
+      float lit = Lit();
+      diffuse += uDirDiffuse * (nl * lit);
+      specular += uDirSpecular * (Highlight(n, l, v) * lit);
+    }
+  }
+
+  for (int i = 0; i < uSpotCount; ++i) {
+    vec3 toLight = uSpotPosition[i] - vWorld;
+    float d = length(toLight);
+    if (d > uSpotRange[i]) continue;
+    vec3 l = d > 0.0 ? toLight / d : vec3(0.0, 1.0, 0.0);
+    float rho = dot(-l, uSpotDirection[i]);
+    float cone = clamp((rho - uSpotCone[i].x) / max(uSpotCone[i].y - uSpotCone[i].x, 1e-6), 0.0, 1.0);
+    if (cone <= 0.0) continue;
+    vec3 a = uSpotAttenuation[i];
+    float denominator = a.x + a.y * d + a.z * d * d;
+    float strength = cone / (denominator > 0.0 ? denominator : 1.0);
+    ambient += uSpotAmbient[i] * strength;
+    float nl = dot(n, l);
+    if (nl > 0.0) {
+      diffuse += uSpotDiffuse[i] * (nl * strength);
+      specular += uSpotSpecular[i] * (Highlight(n, l, v) * strength);
+    }
+  }
+
+  vec3 base = vColor.rgb;
+  vec3 colour = clamp(base * (uEmissive + uAmbient * ambient + uDiffuse * diffuse), 0.0, 1.0);
+  vec4 texel = uUseTexture > 0.5 ? texture(uTexture, vUv) : vec4(1.0);
+  colour = colour * texel.rgb + clamp(uSpecular * specular, 0.0, 1.0);
+  colour = clamp(colour, 0.0, 1.0);
+  colour = mix(colour, vec3(1.0) - colour, uInvert);
+  fragColor = vec4(colour, clamp(vColor.a * texel.a * uAlphaScale, 0.0, 1.0));
+}
+)";
+
+const char* kDepthVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+uniform mat4 uModel;
+uniform mat4 uViewProjection;
+void main() { gl_Position = uViewProjection * (uModel * vec4(aPosition, 1.0)); }
+)";
+
+const char* kDepthFragment = R"(#version 330 core
+void main() {}
+)";
+
+}  // namespace
+
+LightingProgram MakeLightingProgram() {
+  static_assert(kMaxSpotLights == 4, "MAX_SPOTS in the shader");
+  LightingProgram p;
+  p.program = CompileProgram("model", kLitVertex, kLitFragment);
+  if (p.program == 0) return p;
+  auto at = [&](const char* name) { return glGetUniformLocation(p.program, name); };
+  p.model = at("uModel");
+  p.normalMatrix = at("uNormalMatrix");
+  p.alphaScale = at("uAlphaScale");
+  p.invert = at("uInvert");
+  p.diffuse = at("uDiffuse");
+  p.ambient = at("uAmbient");
+  p.emissive = at("uEmissive");
+  p.specular = at("uSpecular");
+  p.power = at("uPower");
+  p.useTexture = at("uUseTexture");
+  p.viewProjection = at("uViewProjection");
+  p.eye = at("uEye");
+  p.dirOn = at("uDirOn");
+  p.dirDirection = at("uDirDirection");
+  p.dirDiffuse = at("uDirDiffuse");
+  p.dirSpecular = at("uDirSpecular");
+  p.dirAmbient = at("uDirAmbient");
+  p.spotCount = at("uSpotCount");
+  p.spotPosition = at("uSpotPosition");
+  p.spotDirection = at("uSpotDirection");
+  p.spotCone = at("uSpotCone");
+  p.spotRange = at("uSpotRange");
+  p.spotAttenuation = at("uSpotAttenuation");
+  p.spotDiffuse = at("uSpotDiffuse");
+  p.spotSpecular = at("uSpotSpecular");
+  p.spotAmbient = at("uSpotAmbient");
+  p.shadowOn = at("uShadowOn");
+  p.shadowMatrix = at("uShadowMatrix");
+  p.shadowBoxMin = at("uShadowBoxMin");
+  p.shadowBoxMax = at("uShadowBoxMax");
+  p.shadowTexel = at("uShadowTexel");
+  p.shadowBias = at("uShadowBias");
+  glUseProgram(p.program);
+  glUniform1i(at("uTexture"), kMaterialTextureUnit);
+  glUniform1i(at("uShadowMap"), kShadowTextureUnit);
+  glUseProgram(0);
+  return p;
+}
+
+DepthProgram MakeDepthProgram() {
+  DepthProgram p;
+  p.program = CompileProgram("shadow depth", kDepthVertex, kDepthFragment);
+  if (p.program == 0) return p;
+  p.model = glGetUniformLocation(p.program, "uModel");
+  p.viewProjection = glGetUniformLocation(p.program, "uViewProjection");
+  return p;
+}

@@ -1,0 +1,37 @@
+// lighting_shader.h -- the model shaders: the fixed-function light model per pixel, and depth only.
+#pragma once
+
+#include <epoxy/gl.h>
+
+// Spot lights the shader takes at once; more are ignored while this many are switched on.
+constexpr int kMaxSpotLights = 4;
+
+// Texture units the model shader reads.
+constexpr int kMaterialTextureUnit = 0;
+constexpr int kShadowTextureUnit = 1;
+
+// The lit program: per-vertex position, normal, uv and base colour (attributes 0 to 3).
+struct LightingProgram {
+  GLuint program = 0;
+  // Per draw
+  GLint model = -1, normalMatrix = -1, alphaScale = -1, invert = -1;
+  // Per material
+  GLint diffuse = -1, ambient = -1, emissive = -1, specular = -1, power = -1, useTexture = -1;
+  // Per frame: camera, lights, shadow
+  GLint viewProjection = -1, eye = -1;
+  GLint dirOn = -1, dirDirection = -1, dirDiffuse = -1, dirSpecular = -1, dirAmbient = -1;
+  GLint spotCount = -1, spotPosition = -1, spotDirection = -1, spotCone = -1, spotRange = -1,
+        spotAttenuation = -1, spotDiffuse = -1, spotSpecular = -1, spotAmbient = -1;
+  GLint shadowOn = -1, shadowMatrix = -1, shadowBoxMin = -1, shadowBoxMax = -1,
+        shadowTexel = -1, shadowBias = -1;
+};
+
+// Writes depth only, for the shadow map.
+struct DepthProgram {
+  GLuint program = 0;
+  GLint model = -1, viewProjection = -1;
+};
+
+// Compile and link; program 0 when the driver refuses (the log goes to stderr).
+LightingProgram MakeLightingProgram();
+DepthProgram MakeDepthProgram();

@@ -1,0 +1,85 @@
+// shadow_map.cpp -- the shadow map's depth texture, framebuffer and light projection.
+#include "platform/shadow_map.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+bool CreateShadowMapTarget(int width, int height, ShadowMap& map) {
+  GLint largest = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+  if (width <= 0 || height <= 0 || width > largest || height > largest) return false;
+  GLint previousTexture = 0, previousFramebuffer = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture);
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previousFramebuffer);
+
+  glGenTextures(1, &map.texture);
+  glBindTexture(GL_TEXTURE_2D, map.texture);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, width, height, 0, GL_DEPTH_COMPONENT,
+               GL_UNSIGNED_INT, nullptr);
+  // Linear filtering of a compared texture blends four verdicts: cheap soft edges.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+  const float farDepth[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+  glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, farDepth);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+
+  glGenFramebuffers(1, &map.framebuffer);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, map.framebuffer);
+  glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, map.texture, 0);
+  glDrawBuffer(GL_NONE);
+  glReadBuffer(GL_NONE);
+  const bool complete =
+      glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  if (complete) {
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glViewport(0, 0, width, height);
+    glDepthMask(GL_TRUE);
+    glClearDepth(1.0);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+  }
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(previousFramebuffer));
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previousTexture));
+  if (!complete) {
+    DestroyShadowMapTarget(map);
+    return false;
+  }
+  map.width = width;
+  map.height = height;
+  return true;
+}
+
+void DestroyShadowMapTarget(ShadowMap& map) {
+  if (map.framebuffer != 0) glDeleteFramebuffers(1, &map.framebuffer);
+  if (map.texture != 0) glDeleteTextures(1, &map.texture);
+  map.framebuffer = 0;
+  map.texture = 0;
+}
+
+glm::mat4 ShadowViewProjection(const glm::vec3& direction, const glm::vec3& boxMin,
+                               const glm::vec3& boxMax, float* depthRange) {
+  const glm::vec3 centre = (boxMin + boxMax) * 0.5f;
+  const glm::vec3 up = std::fabs(direction.y) > 0.99f ? glm::vec3(0.0f, 0.0f, 1.0f)
+                                                      : glm::vec3(0.0f, 1.0f, 0.0f);
+  const glm::mat4 view = glm::lookAtLH(centre - direction, centre, up);
+  glm::vec3 lo(1e30f), hi(-1e30f);
+  for (int corner = 0; corner < 8; ++corner) {
+    const glm::vec3 p((corner & 1) ? boxMax.x : boxMin.x, (corner & 2) ? boxMax.y : boxMin.y,
+                      (corner & 4) ? boxMax.z : boxMin.z);
+    const glm::vec3 q = glm::vec3(view * glm::vec4(p, 1.0f));
+    lo = glm::min(lo, q);
+    hi = glm::max(hi, q);
+  }
+  // A little room on every side, so that a caster resting on a face of the box is kept whole.
+  const float pad = 1.0f;
+  lo -= glm::vec3(pad);
+  hi += glm::vec3(pad);
+  if (depthRange != nullptr) *depthRange = hi.z - lo.z;
+  return glm::orthoLH_NO(lo.x, hi.x, lo.y, hi.y, lo.z, hi.z) * view;
+}

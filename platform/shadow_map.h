@@ -1,0 +1,32 @@
+// shadow_map.h -- depth maps rendered orthographically from a light over a world box.
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <glm/glm.hpp>
+
+struct ShadowMap {
+  GLuint texture = 0;  // depth, compared on lookup (sampler2DShadow)
+  GLuint framebuffer = 0;
+  int width = 0;
+  int height = 0;
+  glm::vec3 direction{0.0f, -1.0f, 0.0f};  // unit; the way the light travels
+  glm::vec3 boxMin{-1000.0f, -1.0f, -1000.0f};  // for the next pass
+  glm::vec3 boxMax{1000.0f, 300.0f, 1000.0f};
+  // What the last pass rendered: receivers inside passBox look up passMatrix (world to map
+  // coordinates 0..1 and depth 0..1); rendered stays false until a pass has run.
+  bool rendered = false;
+  glm::mat4 passMatrix{1.0f};
+  glm::vec3 passMin{0.0f}, passMax{0.0f};
+  float passDepthRange = 1.0f;  // world units from the map's depth 0 to depth 1
+};
+
+// A depth texture with a framebuffer around it, cleared to the far depth. False (and nothing
+// left allocated) when the driver cannot render to it.
+bool CreateShadowMapTarget(int width, int height, ShadowMap& map);
+void DestroyShadowMapTarget(ShadowMap& map);
+
+// The light's orthographic view-projection that just holds the box (clip space, -1..1), and the
+// depth span in world units it covers.
+glm::mat4 ShadowViewProjection(const glm::vec3& direction, const glm::vec3& boxMin,
+                               const glm::vec3& boxMax, float* depthRange);
