@@ -1,16 +1,31 @@
-// real_kit_sound.cpp -- the kit's sound operations.
+// real_kit_sound.cpp -- the kit's sound operations, routed to the sound system.
 #include "platform/real_kit.h"
 #include "platform/sound.h"
 
-SoundSystem::SoundSystem() = default;
-SoundSystem::~SoundSystem() = default;
-
-void RealKit::StartSoundPart() {}
+// The default audio device; without one (or with DisableSound) every sound stays silent.
+void RealKit::StartSoundPart() { sound_ = std::make_unique<SoundSystem>(); }
 void RealKit::StopSoundPart() { sound_.reset(); }
 
-int RealKit::LoadSound(const char*, int, int) { return -1; }
-void RealKit::StartSound(int, int, int) {}
-void RealKit::StopSound(int) {}
-void RealKit::SetSoundVolume(int, int) {}
-int RealKit::GetSoundFrequency(int) { return -1; }
-void RealKit::SetSoundFrequency(int, int) {}
+int RealKit::LoadSound(const char* path, int bufferCount, int reuseHandle) {
+  // With sound disabled the files are still read, so handles and rates are the game's own.
+  if (!sound_ && soundDisabled_) sound_ = std::make_unique<SoundSystem>(nullptr, nullptr);
+  return sound_ ? sound_->Load(path, bufferCount, reuseHandle) : -1;
+}
+
+void RealKit::StartSound(int sound, int playType, int fromTop) {
+  if (sound_) sound_->Start(sound, playType, fromTop);
+}
+
+void RealKit::StopSound(int sound) {
+  if (sound_) sound_->Stop(sound);
+}
+
+void RealKit::SetSoundVolume(int volume, int sound) {
+  if (sound_) sound_->SetVolume(volume, sound);
+}
+
+int RealKit::GetSoundFrequency(int sound) { return sound_ ? sound_->Frequency(sound) : -1; }
+
+void RealKit::SetSoundFrequency(int frequency, int sound) {
+  if (sound_) sound_->SetFrequency(frequency, sound);
+}
