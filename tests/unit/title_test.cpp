@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -50,6 +53,19 @@ void WriteRankingFile(const std::string& path, const std::vector<Entry>& entries
   std::fclose(f);
 }
 
+// Another game on the shared folder stores a time, as it does when its player leaves the result.
+void StoreFromAnotherProcess(const std::string& path, int code, const char* time) {
+  std::vector<std::string> args = {STORE_TIMES_BIN, path, std::to_string(code), time};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  ASSERT_EQ(::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
 std::string Text(int x, int y, int font, const std::string& utf8) {
   return "DrawFormattedText " + I(x) + ", " + I(y) + ", 0xffffff, " + I(font) + ", \"" + utf8 +
          "\"";
@@ -60,7 +76,7 @@ std::vector<std::string> BoardLines(const GameContext& ctx, const std::vector<En
   std::vector<std::string> out;
   const int font = ctx.assets.consolas12Font;
   for (int i = 0; i < 30; ++i) {
-    char line[64];
+    char line[512];
     if (i < static_cast<int>(entries.size())) {
       const int c = entries[i].code;
       const std::string name = c >= 0 && c <= 26 ? ctx.codeNames[c] : "??";
@@ -295,13 +311,33 @@ TEST(Title, FilledRankingShowsEntriesAndAverages) {
               ElementsAreArray(Concat(Concat(board, codes), {label})));
 }
 
-// Another PC writes the shared file; the title re-reads it on every 101st frame.
+// A damaged file (codes outside the table, absurd times) is shown as it stands: unknown codes
+// read "??" and count for no letter, and nothing breaks.
+TEST(Title, DamagedRankingFileIsShownWithoutHarm) {
+  GameRun run(false);
+  const std::vector<Entry> entries = {
+      {-0.5, -7}, {1e300, 30}, {std::nan(""), 3}, {12.0, 27}, {7.0, 0}, {-1e-300, 2147483647}};
+  WriteRankingFile(run.Path("TimeRanking.tr"), entries);
+  run.StartUp();
+  EXPECT_TRUE(run.RunToFrame(2));
+  const GameContext& ctx = run.ctx();
+  std::vector<std::string> averages(27);
+  averages[3] = "nans";
+  const auto board = BoardLines(ctx, entries);
+  EXPECT_EQ(board[0], Text(10, 10, ctx.assets.consolas12Font, "No.01  ?? -0.50s"));
+  EXPECT_EQ(board[4], Text(10, 66, ctx.assets.consolas12Font, "No.05  -- 7.00s"));
+  EXPECT_THAT(run.kit.Calls(2, "DrawFormattedText"),
+              ElementsAreArray(Concat(Concat(board, CodeLines(ctx, averages)),
+                                      {Text(820, 540, ctx.assets.meiryo30Font, "BGM:ON")})));
+}
+
+// Other games write the shared file; the title re-reads it on every 101st frame.
 TEST(Title, SharedFileChangesShowWithinOneHundredAndOneFrames) {
   GameRun run;
   run.RunToFrame(1);
   const GameContext& ctx = run.ctx();
   const std::string empty1 = Text(10, 10, ctx.assets.consolas12Font, "No.01  -- -----");
-  WriteRankingFile(run.Path("TimeRanking.tr"), {{55.25, 5}});
+  StoreFromAnotherProcess(run.Path("TimeRanking.tr"), 5, "55.25");
   run.RunToFrame(100);
   EXPECT_EQ(run.kit.Calls(100, "DrawFormattedText")[0], empty1);
   run.RunToFrame(101);
