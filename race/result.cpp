@@ -1,9 +1,136 @@
 // result.cpp -- the result over the ended race: placing, veil, texts, leaving for the title.
+#include <cmath>
+
 #include "app/flow.h"
+#include "app/texts.h"
 #include "race/race.h"
 #include "race/race_steps.h"
 
+namespace {
+
+constexpr double kShadeStep = 0.08888888888888889;  // the veil tends to 0.8
+constexpr double kShadeDamping = 0.9;
+constexpr double kPromptStep = 0.08726646259971639;  // 5 degrees: one pulse every 72 frames
+constexpr int kLastSlot = kRankPlaces - 1;
+constexpr double kStartHeading = -1.570796326794895;
+
+// Draws a text centred on the screen; unlike the HUD, the width is halved as a double.
+template <typename... Args>
+void CentredText(GameContext& ctx, int y, unsigned color, int font, const char* format,
+                 Args... args) {
+  const int width = ctx.kit.MeasureFormattedText(font, format, args...);
+  const int x = static_cast<int>(ctx.screenWidth / 2.0 - width / 2.0);
+  ctx.kit.DrawFormattedText(x, y, color, font, format, args...);
+}
+
+// Once per race, on the first frame after the end: the placing against the freshest file.
+// The time goes into the table in memory only; the file is written when the player leaves.
+void RaceEndPass(GameContext& ctx) {
+  RaceState& r = ctx.race;
+  ReadRanking(ctx.ranking, kRankingFile);
+  // Every crash happens with the car in the start area, so a car past the start line finished.
+  r.raceFinished = r.carPos.z > 0.0f ? 1 : 0;
+  if (r.raceFinished == 1) {
+    r.placeFound = 0;
+    r.placeSlot = 0;
+    r.entryCount = 0;
+    const int p = FindPlace(ctx.ranking, r.raceClock);
+    if (p != kNoPlace) {
+      r.placeSlot = p;
+      r.placeFound = 1;
+    }
+    r.entryCount = CountEntries(ctx.ranking);
+    if (r.placeFound == 1) InsertTime(ctx.ranking, r.placeSlot, r.raceClock, ctx.playerCode);
+  }
+  r.placingDone = 1;
+}
+
+void DrawOutcome(GameContext& ctx) {
+  RaceState& r = ctx.race;
+  const GameTexts& t = Texts();
+  const Assets& a = ctx.assets;
+  const double h = ctx.screenHeight;
+  const int timeY = static_cast<int>(h * 0.45);
+  const int placeY = static_cast<int>(h * 0.3);
+  const int gapY = static_cast<int>(h * 0.2);
+  const unsigned white = MakeColor(255, 255, 255);
+
+  if (r.raceFinished == 0) {
+    CentredText(ctx, timeY, white, a.meiryo50Font, t.retired.c_str());
+    return;
+  }
+  CentredText(ctx, timeY, white, a.meiryo50Font, t.resultTime.c_str(), r.raceClock);
+  if (r.entryCount > kLastSlot) r.entryCount = kLastSlot;  // the count shown is at most 30
+
+  const double* times = ctx.ranking.rankTime;
+  // placeSlot stays within 0..29, but a damaged value must not reach outside the table.
+  const int slot = r.placeSlot >= 0 && r.placeSlot <= kLastSlot ? r.placeSlot : 0;
+  if (slot != 0) {
+    CentredText(ctx, placeY, white, a.meiryo50Font, t.placeOfCount.c_str(), slot + 1,
+                r.entryCount + 1);
+    // The time missed the place above by this much; equal times go after, so it may be 0.00.
+    CentredText(ctx, gapY, MakeColor(0, 255, 0), a.meiryo21Font, t.gapToPlace.c_str(), slot,
+                r.raceClock - times[slot - 1]);
+  } else if (times[0] >= r.raceClock) {
+    // A new best time: the race end put it into slot 0.
+    CentredText(ctx, placeY, white, a.meiryo50Font, t.firstOfCount.c_str(), r.entryCount + 1);
+  } else {
+    CentredText(ctx, placeY, white, a.meiryo50Font, t.outOfRanking.c_str());
+    CentredText(ctx, gapY, MakeColor(255, 0, 0), a.meiryo21Font, t.gapToLast.c_str(),
+                r.raceClock - times[kLastSlot]);
+  }
+}
+
+// Merges the time into the file as it is now, writes it and makes the race ready for the
+// next one. Runs in the frame of the Backspace press.
+void LeaveForTitle(GameContext& ctx) {
+  RaceState& r = ctx.race;
+  // Re-read, insert and write in this one frame: other PCs may have stored times while the
+  // result was shown. When the re-read brings nothing, the table still holds the race-end
+  // insertion and is written as it is, so the time is stored once. A retirement stores
+  // nothing, but the file is still written.
+  MergeRaceTime(ctx.ranking, kRankingFile, r.raceFinished == 1, r.raceClock, ctx.playerCode);
+
+  // The hand-over already cleared fadeFrames, confirmPending and fade.
+  ctx.screenState = kTitle;
+  r.raceClock = 0.0;
+  r.speed = 0.0;
+  ctx.kit.StopSound(ctx.assets.engineSound);
+  r.raceEnded = 0;
+  r.placingDone = 0;
+  r.resultShade = 0.0;
+  r.carPos = MakeVec3(500, 0, 0);
+  r.heading = kStartHeading;
+  r.started = 0;
+  for (int i = 0; i < 4; ++i) r.chimePlayed[i] = 0;
+  r.paused = 0;
+  r.pauseOverlay = 0.0;
+}
+
+}  // namespace
+
 void ResultStep(GameContext& ctx) {
-  ConfirmPress(ctx, ctx.kit.IsKeyDown(kKeyBackspace) != 0);
-  if (ctx.confirmPending == 1 && CountFadeOut(ctx, 0)) ctx.screenState = kTitle;
+  Kit& kit = ctx.kit;
+  RaceState& r = ctx.race;
+  if (r.placingDone == 0) RaceEndPass(ctx);
+
+  // The black veil darkens the live race; the texts are drawn at the same strength.
+  r.resultShade = (r.resultShade + kShadeStep) * kShadeDamping;
+  kit.SetBlendMode(kBlendAlpha, static_cast<int>(r.resultShade * 255.0));
+  kit.DrawRectangle(0, 0, static_cast<int>(ctx.screenWidth), static_cast<int>(ctx.screenHeight),
+                    MakeColor(0, 0, 0), 1);
+  DrawOutcome(ctx);
+
+  // The Backspace prompt pulses between invisible and full strength.
+  r.bretPhase += kPromptStep;
+  r.bretGlow = std::sin(r.bretPhase) * 127.5 + 127.5;
+  kit.SetBlendMode(kBlendAdd, static_cast<int>(r.bretGlow));
+  kit.DrawImageRotated(static_cast<int>(ctx.screenWidth / 2.0),
+                       static_cast<int>(ctx.screenHeight * 0.8), 1.0, 0.0, ctx.assets.bretImage,
+                       1, 0);
+  kit.SetBlendMode(kBlendNone, 0);
+
+  // The race hands over with no fade-out wait: the press leaves in its own frame.
+  ConfirmPress(ctx, kit.IsKeyDown(kKeyBackspace) != 0);
+  if (ctx.confirmPending == 1 && CountFadeOut(ctx, 0)) LeaveForTitle(ctx);
 }
