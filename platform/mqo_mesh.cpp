@@ -102,7 +102,8 @@ void TriangulateFace(const std::vector<Vec>& points,
   if (n > 3 && n <= kEarClipCorners && ax + ay + az > 0.0f && std::isfinite(ax + ay + az)) {
     // Work in the plane of the two axes that the face spreads over most.
     const int drop = (ax >= ay && ax >= az) ? 0 : (ay >= az ? 1 : 2);
-    const int u = drop == 0 ? 1 : 0, v = drop == 2 ? 1 : 2;
+    // (u, v) in cyclic order after the dropped axis, so the turn has the normal's sign.
+    const int u = (drop + 1) % 3, v = (drop + 2) % 3;
     const float sense = normal[drop] > 0.0f ? 1.0f : -1.0f;
     auto turn = [&](uint32_t a, uint32_t b, uint32_t c) {
       const Vec &pa = points[a], &pb = points[b], &pc = points[c];

@@ -243,6 +243,11 @@ bool ReadVertices(Lines& lines, MqoObjectData& obj, MqoLimits& limits) {
       lines.StepBack();
       return true;
     }
+    // A chunk opening here means this one lost its closing brace.
+    if (EndsWithOpenBrace(line)) {
+      lines.StepBack();
+      return true;
+    }
     Scanner s(line);
     float p[3] = {0.0f, 0.0f, 0.0f};
     if (!s.Float(p[0])) continue;  // noise: not a vertex
@@ -348,6 +353,10 @@ bool ReadFaces(Lines& lines, MqoObjectData& obj, MqoLimits& limits) {
   while (lines.Next(line)) {
     if (StartsWith(line, "}")) return true;
     if (IsTopLevelKeyword(line)) {
+      lines.StepBack();
+      return true;
+    }
+    if (EndsWithOpenBrace(line)) {
       lines.StepBack();
       return true;
     }
