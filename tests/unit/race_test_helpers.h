@@ -1,0 +1,37 @@
+// race_test_helpers.h -- starting a race straight after start-up and reading its sounds back.
+#pragma once
+
+#include <string>
+
+#include "app/game_context.h"
+#include "recording_kit.h"
+
+// The set-up runs in frame 1 and the first race frame follows in the same frame.
+inline void StartRaceAtFrame1(GameRun& run) { run.ctx().screenState = kRaceSetup; }
+
+// How often a sound was started in a frame (with any play type).
+inline int SoundStarts(const RecordingKit& kit, int frame, int sound) {
+  const std::string head = "StartSound " + std::to_string(sound) + ",";
+  int n = 0;
+  for (const std::string& line : kit.Calls(frame, "StartSound")) {
+    if (line.compare(0, head.size(), head) == 0) ++n;
+  }
+  return n;
+}
+
+// How often a sound was started over the whole run.
+inline int SoundStartsSoFar(const RecordingKit& kit, int sound) {
+  int n = 0;
+  for (int f = 0; f <= kit.frame(); ++f) n += SoundStarts(kit, f, sound);
+  return n;
+}
+
+// The calls of one operation on one handle in a frame, e.g. the engine's "SetSoundVolume".
+inline std::vector<std::string> CallsOn(const RecordingKit& kit, int frame, const std::string& op,
+                                        const std::string& args) {
+  std::vector<std::string> out;
+  for (const std::string& line : kit.Calls(frame, op)) {
+    if (line.find(args) != std::string::npos) out.push_back(line);
+  }
+  return out;
+}
