@@ -94,16 +94,12 @@ void RealKit::SetBlendMode(int mode, int parameter) { blend_ = MakeBlendState(mo
 
 // ---- Input and random numbers ----
 
-namespace {
-std::function<int(int)> keySource;
-}
-
 int RealKit::IsKeyDown(int keyCode) {
-  if (keySource) return keySource(keyCode) ? 1 : 0;
+  if (keySource_) return keySource_(keyCode) ? 1 : 0;
   for (const KeyMapping& k : kKeys) {
     if (k.pcCode == keyCode && window_->IsScancodeDown(k.scancode)) return 1;
   }
-  return 0;
+  return window_->gamepads().IsDown(keyCode) ? 1 : 0;
 }
 
 int RealKit::RandomUpTo(int n) {
@@ -120,13 +116,19 @@ int RealKit::RandomUpTo(int n) {
 
 // ---- Harness hooks ----
 
-void RealKit::SetKeySource(std::function<int(int)> source) { keySource = std::move(source); }
+void RealKit::SetKeySource(std::function<int(int)> source) { keySource_ = std::move(source); }
 void RealKit::SetPacing(bool on) { window_->SetPacing(on); }
 void RealKit::DisableSound() { soundDisabled_ = true; }
 
 void RealKit::SeedRandom(unsigned seed) {
   seededByHand = true;
   Generator().seed(seed);
+}
+
+void RealKit::ResizeWindow(int width, int height) { window_->Resize(width, height); }
+
+std::vector<uint8_t> RealKit::ReadShownPixels(int& width, int& height) {
+  return window_->ReadShownPixels(width, height);
 }
 
 unsigned RealKit::ReadPixel(int x, int y) {

@@ -9,8 +9,10 @@
 // Only platform/ includes SDL, OpenGL or OpenAL headers.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/blend.h"
 #include "platform/kit.h"
@@ -40,6 +42,11 @@ class RealKit final : public Kit {
   // Called at the start of every PresentFrame, while the back buffer still holds the picture
   // that is about to be shown.
   void SetPresentHook(std::function<void()> hook) { presentHook_ = std::move(hook); }
+  // Resizes the window as a player would; the picture is then scaled to fit.
+  void ResizeWindow(int width, int height);
+  // The window's pixels as the last PresentFrame showed them, at the window's size; the
+  // first call only starts keeping them.
+  std::vector<uint8_t> ReadShownPixels(int& width, int& height);
   // Makes InitLibrary open no audio device (the game then runs silent).
   void DisableSound();
   SoundSystem* sound() { return sound_.get(); }
@@ -127,4 +134,5 @@ class RealKit final : public Kit {
   BlendState blend_;
   bool soundDisabled_ = false;
   std::function<void()> presentHook_;
+  std::function<int(int)> keySource_;
 };

@@ -1,6 +1,8 @@
 // window.cpp -- the SDL window, its GL context, 60 Hz pacing and the keyboard.
 #include "platform/window.h"
 
+#include "platform/gl_util.h"
+
 #include <SDL.h>
 #include <epoxy/gl.h>
 
@@ -11,6 +13,21 @@
 namespace {
 
 constexpr double kFrameRate = 60.0;
+
+// The picture as one quad over the viewport, its corners made from the vertex number.
+constexpr char kScaleVertexShader[] = R"(#version 330 core
+out vec2 uv;
+void main() {
+  uv = vec2(gl_VertexID & 1, gl_VertexID >> 1);
+  gl_Position = vec4(uv * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+constexpr char kScaleFragmentShader[] = R"(#version 330 core
+in vec2 uv;
+out vec4 color;
+uniform sampler2D picture;
+void main() { color = vec4(texture(picture, uv).rgb, 1.0); }
+)";
 
 bool DisplayRunsAt60(SDL_Window* window) {
   SDL_DisplayMode mode;
@@ -28,6 +45,8 @@ bool Window::Open() {
     std::fprintf(stderr, "tesvari: no window: %s\n", SDL_GetError());
     return false;
   }
+  // Controllers are a bonus: the game runs without them.
+  SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -40,7 +59,8 @@ bool Window::Open() {
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 1 ? 1 : 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 1 ? samples : 0);
     window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               width_, height_, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+                               width_, height_,
+                               SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
     if (window_ == nullptr) continue;
     context_ = SDL_GL_CreateContext(window_);
     if (context_ != nullptr) break;
@@ -76,7 +96,11 @@ bool Window::Open() {
 }
 
 void Window::Close() {
-  if (context_ != nullptr) SDL_GL_DeleteContext(context_);
+  gamepads_.CloseAll();
+  if (context_ != nullptr) {
+    ReleaseOffscreen();
+    SDL_GL_DeleteContext(context_);
+  }
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   context_ = nullptr;
   window_ = nullptr;
@@ -105,6 +129,8 @@ void Window::Pace() {
 
 int Window::Present() {
   if (context_ == nullptr) return -1;
+  if (offscreen_) ShowOffscreen();
+  if (capture_) CaptureShown();
   if (pacing_ && !vsync_) Pace();
   const uint64_t before = SDL_GetPerformanceCounter();
   SDL_GL_SwapWindow(window_);
@@ -124,9 +150,14 @@ int Window::Present() {
 int Window::ProcessMessages() {
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
+    gamepads_.HandleEvent(event);
     if (event.type == SDL_QUIT) closed_ = true;
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) {
       closed_ = true;
+    }
+    if (event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_F11 &&
+        event.key.repeat == 0) {
+      ToggleFullScreen();
     }
   }
   return closed_ ? 1 : 0;
@@ -134,7 +165,8 @@ int Window::ProcessMessages() {
 
 int Window::Clear() {
   if (context_ == nullptr) return -1;
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  offscreen_ = UseOffscreen();
+  glBindFramebuffer(GL_FRAMEBUFFER, offscreen_ ? drawFbo_ : 0);
   glViewport(0, 0, width_, height_);
   glDepthMask(GL_TRUE);
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
@@ -155,16 +187,152 @@ std::vector<uint8_t> Window::ReadPixels() const {
   std::vector<uint8_t> rows;
   if (context_ == nullptr) return rows;
   std::vector<uint8_t> upsideDown(static_cast<size_t>(width_) * height_ * 4);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-  glReadBuffer(GL_BACK);
+  GLint drawn = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawn);
+  if (offscreen_) {
+    // Multisampled pixels are read through the resolved copy.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, drawFbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
+    glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+  } else {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+  }
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, upsideDown.data());
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawn));
   rows.resize(upsideDown.size());
   const size_t stride = static_cast<size_t>(width_) * 4;
   for (int y = 0; y < height_; ++y) {
     std::copy_n(&upsideDown[(height_ - 1 - y) * stride], stride, &rows[y * stride]);
   }
   return rows;
+}
+
+bool Window::UseOffscreen() {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window_, &w, &h);
+  if (w == width_ && h == height_) return false;
+  if (drawFbo_ != 0) return true;
+
+  glGenFramebuffers(1, &drawFbo_);
+  glGenRenderbuffers(1, &drawColor_);
+  glGenRenderbuffers(1, &drawDepth_);
+  glBindRenderbuffer(GL_RENDERBUFFER, drawColor_);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_ > 1 ? samples_ : 0, GL_RGBA8, width_,
+                                   height_);
+  glBindRenderbuffer(GL_RENDERBUFFER, drawDepth_);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_ > 1 ? samples_ : 0,
+                                   GL_DEPTH_COMPONENT24, width_, height_);
+  glBindFramebuffer(GL_FRAMEBUFFER, drawFbo_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, drawColor_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, drawDepth_);
+  const bool drawOk = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+
+  glGenFramebuffers(1, &resolveFbo_);
+  glGenTextures(1, &resolveColor_);
+  glBindTexture(GL_TEXTURE_2D, resolveColor_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, resolveColor_, 0);
+  const bool resolveOk = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!drawOk || !resolveOk) {
+    ReleaseOffscreen();
+    return false;  // drawn at the game's size in the corner rather than not at all
+  }
+  return true;
+}
+
+void Window::ReleaseOffscreen() {
+  if (drawFbo_ != 0) glDeleteFramebuffers(1, &drawFbo_);
+  if (resolveFbo_ != 0) glDeleteFramebuffers(1, &resolveFbo_);
+  if (drawColor_ != 0) glDeleteRenderbuffers(1, &drawColor_);
+  if (drawDepth_ != 0) glDeleteRenderbuffers(1, &drawDepth_);
+  if (resolveColor_ != 0) glDeleteTextures(1, &resolveColor_);
+  if (scaleProgram_ != 0) glDeleteProgram(scaleProgram_);
+  if (scaleVao_ != 0) glDeleteVertexArrays(1, &scaleVao_);
+  scaleProgram_ = scaleVao_ = 0;
+  drawFbo_ = resolveFbo_ = drawColor_ = drawDepth_ = resolveColor_ = 0;
+  offscreen_ = false;
+}
+
+void Window::ShowOffscreen() {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window_, &w, &h);
+  // The largest picture of the game's shape that fits, centred, with black bars elsewhere.
+  const double scale = std::min(static_cast<double>(w) / width_, static_cast<double>(h) / height_);
+  const int shownW = static_cast<int>(std::lround(width_ * scale));
+  const int shownH = static_cast<int>(std::lround(height_ * scale));
+  const int x0 = (w - shownW) / 2;
+  const int y0 = (h - shownH) / 2;
+
+  glDisable(GL_SCISSOR_TEST);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, drawFbo_);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
+  glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, w, h);
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+
+  // A scaled blit into the multisampled window is not allowed: draw the picture as a quad,
+  // filtered bilinearly.
+  if (scaleProgram_ == 0) {
+    scaleProgram_ = CompileProgram("window scaling", kScaleVertexShader, kScaleFragmentShader);
+    glGenVertexArrays(1, &scaleVao_);
+  }
+  glViewport(x0, y0, shownW, shownH);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glUseProgram(scaleProgram_);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, resolveColor_);
+  glUniform1i(glGetUniformLocation(scaleProgram_, "picture"), 0);
+  glBindVertexArray(scaleVao_);
+  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  glBindVertexArray(0);
+  glViewport(0, 0, w, h);
+}
+
+void Window::ToggleFullScreen() {
+  if (window_ == nullptr) return;
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void Window::Resize(int width, int height) {
+  if (window_ != nullptr) SDL_SetWindowSize(window_, width, height);
+}
+
+void Window::CaptureShown() {
+  SDL_GL_GetDrawableSize(window_, &shownWidth_, &shownHeight_);
+  std::vector<uint8_t> upsideDown(static_cast<size_t>(shownWidth_) * shownHeight_ * 4);
+  GLint drawn = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawn);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, shownWidth_, shownHeight_, GL_RGBA, GL_UNSIGNED_BYTE, upsideDown.data());
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawn));
+  shown_.resize(upsideDown.size());
+  const size_t stride = static_cast<size_t>(shownWidth_) * 4;
+  for (int y = 0; y < shownHeight_; ++y) {
+    std::copy_n(&upsideDown[(shownHeight_ - 1 - y) * stride], stride, &shown_[y * stride]);
+  }
+}
+
+std::vector<uint8_t> Window::ReadShownPixels(int& width, int& height) {
+  capture_ = true;  // from now on every Present keeps a copy of what it shows
+  width = shownWidth_;
+  height = shownHeight_;
+  return shown_;
 }
 
 std::vector<uint8_t> MakeGameIcon() {

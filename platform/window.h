@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/gamepad.h"
+
 struct SDL_Window;
 
 class Window {
@@ -30,17 +32,31 @@ class Window {
   int Clear();
 
   void SetPacing(bool on) { pacing_ = on; }
+  // F11: full screen on the desktop's resolution, or back to the window.
+  void ToggleFullScreen();
+  // Resizes the window, as a player dragging its border would.
+  void Resize(int width, int height);
+  // The window's own pixels (after scaling) as shown by the last Present, RGBA rows top first.
+  // The first call only starts keeping them: tests call it once before drawing.
+  std::vector<uint8_t> ReadShownPixels(int& width, int& height);
   void SetCursorVisible(bool visible);
   // Held now, for an SDL scancode.
   bool IsScancodeDown(int scancode) const;
+  const Gamepads& gamepads() const { return gamepads_; }
 
-  // The back buffer as RGBA rows, top row first.
+  // The game's 1000 x 600 picture as RGBA rows, top row first.
   std::vector<uint8_t> ReadPixels() const;
   int width() const { return width_; }
   int height() const { return height_; }
 
  private:
   void Pace();
+  // The game draws into the window's own back buffer while the window has the game's size;
+  // otherwise into an offscreen picture of that size, which Present scales into the window.
+  bool UseOffscreen();
+  void ReleaseOffscreen();
+  void ShowOffscreen();
+  void CaptureShown();
 
   int width_ = 1000;
   int height_ = 600;
@@ -54,6 +70,14 @@ class Window {
   bool vsync_ = false;
   uint64_t nextFrame_ = 0;  // performance-counter time the next frame is due
   int fastSwaps_ = 0;       // swaps that returned at once although vsync was asked for
+  Gamepads gamepads_;
+  bool capture_ = false;
+  std::vector<uint8_t> shown_;
+  int shownWidth_ = 0, shownHeight_ = 0;
+  bool offscreen_ = false;
+  unsigned drawFbo_ = 0, drawColor_ = 0, drawDepth_ = 0;  // multisampled picture
+  unsigned resolveFbo_ = 0, resolveColor_ = 0;          // single-sampled copy for scaling
+  unsigned scaleProgram_ = 0, scaleVao_ = 0;
 };
 
 // The game's 64 x 64 window icon, drawn in code: RGBA, rows top first.

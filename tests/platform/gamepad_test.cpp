@@ -1,0 +1,101 @@
+// A game controller (SDL's virtual one) reads as the keys the game knows.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "platform/real_kit.h"
+
+namespace {
+
+class VirtualPad : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kit.DisableSound();
+    ASSERT_EQ(kit.InitLibrary(), 0);
+    SDL_VirtualJoystickDesc desc;
+    SDL_zero(desc);
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.name = "test pad";
+    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    joystick = SDL_JoystickOpen(index);
+    ASSERT_NE(joystick, nullptr);
+    // A virtual pad's triggers rest at the bottom of the raw range, as real ones report.
+    SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_TRIGGERLEFT, -32768);
+    SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, -32768);
+    Pump();
+  }
+  void TearDown() override {
+    if (joystick != nullptr) SDL_JoystickClose(joystick);
+  }
+  void Pump() {
+    for (int i = 0; i < 3; ++i) kit.ProcessWindowMessages();
+  }
+  void Press(SDL_GameControllerButton b, bool down) {
+    SDL_JoystickSetVirtualButton(joystick, b, down ? 1 : 0);
+    Pump();
+  }
+  void Tilt(SDL_GameControllerAxis a, Sint16 value) {
+    SDL_JoystickSetVirtualAxis(joystick, a, value);
+    Pump();
+  }
+  // Every key the game reads, as a bit set in the order of kKeys.
+  int HeldKeys() {
+    int bits = 0;
+    for (int i = 0; i < 7; ++i) bits |= kit.IsKeyDown(kKeys[i]) ? 1 << i : 0;
+    return bits;
+  }
+
+  static constexpr int kKeys[7] = {kKeyEscape, kKeyBackspace, kKeyEnter, kKeyLeftShift,
+                                   kKeyB,      kKeyLeft,      kKeyRight};
+  enum : int { kEsc = 1, kBack = 2, kEnter = 4, kShift = 8, kMusic = 16, kLeft = 32, kRight = 64 };
+  RealKit kit;
+  SDL_Joystick* joystick = nullptr;
+};
+
+TEST_F(VirtualPad, ButtonsReadAsTheGamesKeys) {
+  EXPECT_EQ(HeldKeys(), 0);
+  struct Case {
+    SDL_GameControllerButton button;
+    int keys;
+  } cases[] = {
+      {SDL_CONTROLLER_BUTTON_A, kEnter | kShift},    {SDL_CONTROLLER_BUTTON_START, kEnter},
+      {SDL_CONTROLLER_BUTTON_B, kBack},              {SDL_CONTROLLER_BUTTON_BACK, kEsc},
+      {SDL_CONTROLLER_BUTTON_Y, kMusic},             {SDL_CONTROLLER_BUTTON_DPAD_LEFT, kLeft},
+      {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, kRight},    {SDL_CONTROLLER_BUTTON_X, 0},
+  };
+  for (const Case& c : cases) {
+    Press(c.button, true);
+    EXPECT_EQ(HeldKeys(), c.keys) << SDL_GameControllerGetStringForButton(c.button);
+    Press(c.button, false);
+    EXPECT_EQ(HeldKeys(), 0);
+  }
+}
+
+TEST_F(VirtualPad, StickAndTriggerReadAsArrowsAndThrottle) {
+  Tilt(SDL_CONTROLLER_AXIS_LEFTX, -30000);
+  EXPECT_EQ(HeldKeys(), kLeft);
+  Tilt(SDL_CONTROLLER_AXIS_LEFTX, -5000);
+  EXPECT_EQ(HeldKeys(), 0) << "a stick at rest or barely moved steers nothing";
+  Tilt(SDL_CONTROLLER_AXIS_LEFTX, 30000);
+  EXPECT_EQ(HeldKeys(), kRight);
+  Tilt(SDL_CONTROLLER_AXIS_LEFTX, 0);
+  Tilt(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+  EXPECT_EQ(HeldKeys(), kShift);
+  Tilt(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, -32768);
+  EXPECT_EQ(HeldKeys(), 0);
+}
+
+TEST_F(VirtualPad, UnpluggingThePadReleasesItsKeys) {
+  Press(SDL_CONTROLLER_BUTTON_B, true);
+  EXPECT_EQ(HeldKeys(), kBack);
+  SDL_JoystickClose(joystick);
+  joystick = nullptr;
+  SDL_JoystickDetachVirtual(0);
+  Pump();
+  EXPECT_EQ(HeldKeys(), 0);
+}
+
+}  // namespace
