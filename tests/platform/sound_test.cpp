@@ -473,6 +473,21 @@ TEST_F(LoopbackSound, EverySampleFormatSoundsTheSame) {
   }
 }
 
+TEST_F(LoopbackSound, SurroundFilesAreMixedDownToStereo) {
+  for (int channels = 3; channels <= 8; ++channels) {
+    SCOPED_TRACE(channels);
+    std::vector<float> samples(static_cast<size_t>(2205 * channels), 0.3f);
+    const int s = LoadSamples(samples, 22050, 3, channels);
+    ASSERT_GE(s, 0);
+    EXPECT_EQ(sound->Frames(s), 2205);
+    sound->Start(s, 1, 1);
+    const double t = Render(0.12);
+    // Every speaker at 0.3 comes out at about 0.3 on both sides.
+    EXPECT_NEAR(Level(t + 0.02, t + 0.08), 0.3, 0.1);
+    EXPECT_NEAR(Mean(right, At(t + 0.02), At(t + 0.08)), 0.3, 0.1);
+  }
+}
+
 // The data chunk's length in frames, read the plain way; 0 when there is none.
 int DataFrames(const std::string& bytes) {
   auto u32 = [&](size_t at) {
@@ -521,6 +536,35 @@ TEST_F(LoopbackSound, EveryRealWavFileLoadsAtItsOwnRateAndIsHeard) {
     for (size_t i = At(t); i < At(t + seconds); ++i) energy += left[i] * left[i] + right[i] * right[i];
     EXPECT_GT(std::sqrt(energy / (At(t + seconds) - At(t))), 0.005) << "nothing was heard";
     EXPECT_EQ(sound->PlayingCount(s), 0) << "still playing after its length";
+  }
+}
+
+// The sounds the build generates for the game: each loads and is heard; the two loops go on
+// past their length.
+TEST_F(LoopbackSound, TheGamesOwnSoundsLoadAndPlay) {
+  const fs::path data = fs::path(DATA_DIR) / "dataQV";
+  if (!fs::exists(data / "eng5.wav")) GTEST_SKIP() << "build the tesvari_data target first";
+  struct Case {
+    const char* name;
+    bool loops;
+  };
+  const Case cases[] = {{"hazard.wav", true}, {"eng5.wav", true},   {"hit.wav", false},
+                        {"openjp.wav", false}, {"inp.wav", false},   {"engstart.wav", false},
+                        {"check.wav", false},  {"clear.wav", false}, {"s.wav", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int s = sound->Load((data / c.name).c_str(), 3, -1);
+    ASSERT_GE(s, 0);
+    ASSERT_GT(sound->Frequency(s), 0);
+    const double seconds = static_cast<double>(sound->Frames(s)) / sound->Frequency(s);
+    sound->Start(s, c.loops ? 3 : 1, 1);
+    const double t = Render(seconds + 0.3);
+    double energy = 0.0;
+    const double from = c.loops ? seconds : 0.0;  // a loop is checked on its second pass
+    for (size_t i = At(t + from); i < At(t + from + 0.3); ++i) energy += left[i] * left[i];
+    EXPECT_GT(std::sqrt(energy / (At(t + from + 0.3) - At(t + from))), 0.003);
+    EXPECT_EQ(sound->PlayingCount(s), c.loops ? 1 : 0);
+    sound->Stop(s);
   }
 }
 
