@@ -9,7 +9,7 @@ void EngineSoundOutput(GameContext& ctx);   // volume and pitch from the previou
 void GearAndPitch(GameContext& ctx);        // gear from speed; a change bursts the loudness
 void UpdateThrottleRoom(GameContext& ctx);  // how much the throttle may still add this frame
 void FinishTest(GameContext& ctx);          // the previous frame's position past the finish line
-void SpeedClockAndKeys(GameContext& ctx);   // throttle room, keys, speed law, race clock
+void SpeedClockAndKeys(GameContext& ctx);   // race clock, keys, speed law, steering
 void MoveCar(GameContext& ctx);             // steering damping, heading, position
 void CourseBounds(GameContext& ctx);        // walls past the start line, crash lines before it
 void StartLine(GameContext& ctx);           // started flag and the start-line chime
