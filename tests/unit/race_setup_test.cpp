@@ -193,3 +193,22 @@ TEST(RaceSetupTest, ADamagedBallCountStaysWithinTheTable) {
     EXPECT_EQ(run.ctx().screenState, kRace);
   }
 }
+
+TEST(RaceSetupTest, KeepsWhatCarriesOverFromTheLastRace) {
+  GameRun run;
+  RaceState& r = run.ctx().race;
+  // Left by the last race: a steering rate still dying away, a loud engine, a gear, the spin.
+  r.steerRate = 0.01;
+  r.engineLevel = 2.0;
+  r.gear = r.prevGear = 3;
+  r.ballSpin = 4.0;
+  StartRaceAtFrame1(run);
+  run.RunToFrame(1);
+  EXPECT_DOUBLE_EQ(r.steerRate, 0.009);                   // damped once by the first frame
+  EXPECT_DOUBLE_EQ(r.heading, -1.570796326794895 + 0.009);  // and still turning the car
+  EXPECT_DOUBLE_EQ(r.engineLevel, (2.0 + 1.0 + 0.06666666666666667) * 0.9);  // 3 -> 1 burst
+  EXPECT_DOUBLE_EQ(r.ballSpin, 4.0 + 0.08726646259971639);
+  // The engine output of the first frame still carries the last race's level.
+  EXPECT_EQ(run.kit.Calls(1, "SetSoundVolume").at(0),
+            "SetSoundVolume 510, " + std::to_string(run.ctx().assets.engineSound));
+}
