@@ -525,3 +525,29 @@ TEST(DrivingTest, AScriptedDriveReplaysToTheSameFinish) {
   ASSERT_EQ(a.log.size(), b.log.size());
   for (size_t f = 0; f < a.log.size(); ++f) ASSERT_EQ(a.log[f], b.log[f]) << "frame " << f + 1;
 }
+
+TEST(DrivingTest, EachRaceGetsItsOwnEndChime) {
+  GameRun run;
+  StartRaceAtFrame1(run);
+  run.RunToFrame(1);
+  RaceState& r = run.ctx().race;
+  const int clear = run.ctx().assets.clearSound;
+  PlaceCar(run, 5.0f, -100.0f, 0.0);  // off the side in the start area
+  run.RunToFrame(5);
+  EXPECT_EQ(r.raceEnded, 1);
+  run.kit.HoldKey(kKeyBackspace, 6, 6);  // leave the result for the title
+  run.RunToFrame(6);
+  ASSERT_EQ(run.ctx().screenState, kTitle);
+  EXPECT_EQ(r.raceEnded, 0);
+
+  // The next race: set up afresh, crash again, and the chime sounds again, once.
+  run.ctx().screenState = kRaceSetup;
+  run.RunToFrame(7);
+  EXPECT_EQ(r.carPos.z, -500.0f);
+  EXPECT_EQ(SoundStarts(run.kit, 7, run.ctx().assets.engineSound), 1);
+  PlaceCar(run, 995.0f, -100.0f, 0.0);
+  run.RunToFrame(12);
+  EXPECT_EQ(r.raceEnded, 1);
+  EXPECT_EQ(SoundStartsSoFar(run.kit, clear), 2);
+  EXPECT_EQ(SoundStarts(run.kit, 8, clear), 1);
+}
