@@ -12,19 +12,18 @@
 namespace {
 
 // Screen pixels straight to clip space, whatever the viewport's own size: the 2D pass always
-// describes the 1000 x 600 screen.
+// describes the 1000 x 600 screen. The quad's corners come as uniforms, so a draw uploads no
+// vertex buffer (cheaper per text line under software GL).
 const char* kVertexShader = R"(#version 330 core
-layout(location = 0) in vec2 aPosition;
-layout(location = 1) in vec2 aUv;
+uniform vec4 uCorners[4];  // x, y in screen pixels; u, v
 uniform vec2 uScreen;
 out vec2 vUv;
 void main() {
-  vUv = aUv;
-  gl_Position = vec4(aPosition.x * 2.0 / uScreen.x - 1.0, 1.0 - aPosition.y * 2.0 / uScreen.y,
-                     0.0, 1.0);
+  vec4 corner = uCorners[gl_VertexID];
+  vUv = corner.zw;
+  gl_Position = vec4(corner.x * 2.0 / uScreen.x - 1.0, 1.0 - corner.y * 2.0 / uScreen.y, 0.0, 1.0);
 }
 )";
-
 // uShade 0: an image with its alpha; 1: an image drawn solid; 2: a text bitmap whose red
 // channel covers the glyphs and green the black outline under them. The blend mode's invert
 // and strength come last, so every mode honours the picture's own alpha.
@@ -90,7 +89,7 @@ void SetColorUniform(int location, unsigned color) {
 Render2D::Render2D() {
   program_ = CompileProgram("2D", kVertexShader, kFragmentShader);
   if (program_ == 0) return;
-  uProjection_ = glGetUniformLocation(program_, "uScreen");
+  uScreen_ = glGetUniformLocation(program_, "uScreen");
   uTexture_ = glGetUniformLocation(program_, "uTexture");
   uShade_ = glGetUniformLocation(program_, "uShade");
   uColor_ = glGetUniformLocation(program_, "uColor");
@@ -98,17 +97,8 @@ Render2D::Render2D() {
   uInvert_ = glGetUniformLocation(program_, "uInvert");
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
 
-  glGenVertexArrays(1, &vao_);
-  glGenBuffers(1, &vbo_);
-  glBindVertexArray(vao_);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  glBufferData(GL_ARRAY_BUFFER, sizeof(Corner) * 4, nullptr, GL_STREAM_DRAW);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Corner), nullptr);
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Corner),
-                        reinterpret_cast<const void*>(2 * sizeof(float)));
-  glBindVertexArray(0);
+  uCorners_ = glGetUniformLocation(program_, "uCorners");
+  glGenVertexArrays(1, &vao_);  // empty: the core profile draws only with one bound
 
   const uint8_t white[4] = {255, 255, 255, 255};
   glGenTextures(1, &whiteTexture_);
@@ -126,7 +116,6 @@ Render2D::~Render2D() {
     if (image.texture != 0) glDeleteTextures(1, &image.texture);
   }
   if (whiteTexture_ != 0) glDeleteTextures(1, &whiteTexture_);
-  if (vbo_ != 0) glDeleteBuffers(1, &vbo_);
   if (vao_ != 0) glDeleteVertexArrays(1, &vao_);
   if (program_ != 0) glDeleteProgram(program_);
 }
@@ -276,7 +265,7 @@ void Render2D::DrawQuad(const Corner (&corners)[4], unsigned texture, Shade shad
   glBindTexture(GL_TEXTURE_2D, texture);
   glBindSampler(0, 0);
 
-  glUniform2f(uProjection_, static_cast<float>(kScreen2DWidth),
+  glUniform2f(uScreen_, static_cast<float>(kScreen2DWidth),
               static_cast<float>(kScreen2DHeight));
   glUniform1i(uTexture_, 0);
   glUniform1i(uShade_, static_cast<int>(shade));
@@ -284,9 +273,7 @@ void Render2D::DrawQuad(const Corner (&corners)[4], unsigned texture, Shade shad
   glUniform1f(uAlphaScale_, shading.alphaScale);
   glUniform1f(uInvert_, shading.invert);
 
-  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  // A fresh store each draw: the driver need not wait for the previous quad.
-  glBufferData(GL_ARRAY_BUFFER, sizeof(Corner) * 4, corners, GL_STREAM_DRAW);
+  glUniform4fv(uCorners_, 4, &corners[0].x);
   glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
   glBindVertexArray(0);
   CheckGLError("2D draw");

@@ -59,10 +59,9 @@ class Render2D {
 
   unsigned program_ = 0;
   unsigned vao_ = 0;
-  unsigned vbo_ = 0;
   unsigned whiteTexture_ = 0;
-  int uProjection_ = -1, uTexture_ = -1, uShade_ = -1, uColor_ = -1, uAlphaScale_ = -1,
-      uInvert_ = -1;
+  int uCorners_ = -1, uScreen_ = -1, uTexture_ = -1, uShade_ = -1, uColor_ = -1,
+      uAlphaScale_ = -1, uInvert_ = -1;
   int maxTextureSize_ = 0;
   std::vector<Image> images_;
 };
