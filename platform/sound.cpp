@@ -184,8 +184,7 @@ void SoundSystem::Start(int handle, int playType, int fromTop) {
     ALint state = AL_STOPPED;
     alGetSourcei(sound->sources[i], AL_SOURCE_STATE, &state);
     const bool free = state != AL_PLAYING;
-    if ((free && !pickFree) ||
-        (free == pickFree && sound->startedAt[i] < sound->startedAt[pick])) {
+    if ((free && !pickFree) || (free == pickFree && sound->startedAt[i] < sound->startedAt[pick])) {
       pick = i;
       pickFree = free;
     }

@@ -25,7 +25,7 @@ class SoundSystem {
   bool audible() const { return context_ != nullptr; }
 
   // A handle, or -1 for a missing, broken or empty file. Up to playCount plays of the sound
-  // sound at once. A valid reuseHandle is loaded over; otherwise a new handle is made.
+  // can overlap (1..16). A valid reuseHandle is loaded over; otherwise a new handle is made.
   int Load(const char* path, int playCount, int reuseHandle);
   // playType 3 loops, any other plays once; both return at once. fromTop 0 resumes the play
   // that Stop cut off, if there is one.
@@ -53,7 +53,7 @@ class SoundSystem {
     std::vector<uint64_t> startedAt;  // start order of each source's latest play, 0 = never
     float gain = 1.0f;
     float pitch = 1.0f;
-    int resumeSource = -1;            // the play Stop cut off, for a start with fromTop 0
+    int resumeSource = -1;  // the play Stop cut off, for a start with fromTop 0
     ALint resumeOffset = 0;
   };
 

@@ -1,5 +1,7 @@
 // Sound playback heard through OpenAL Soft's loopback device: loops, overlaps, stop, volume,
 // pitch, real WAV files, broken files, and a game that runs silent with no audio device.
+#include "platform/sound.h"
+
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
@@ -18,7 +20,6 @@
 #include <vector>
 
 #include "platform/real_kit.h"
-#include "platform/sound.h"
 
 namespace {
 
@@ -47,7 +48,8 @@ std::string WavBytes(int rate, int channels, SampleType type, const std::vector<
   std::string data;
   for (float s : samples) {
     if (type == SampleType::kU8) {
-      data += static_cast<char>(std::clamp(static_cast<int>(std::lround(s * 128.0f)) + 128, 0, 255));
+      data +=
+          static_cast<char>(std::clamp(static_cast<int>(std::lround(s * 128.0f)) + 128, 0, 255));
     } else if (type == SampleType::kS16) {
       Put16(data, static_cast<uint16_t>(
                       std::clamp(static_cast<int>(std::lround(s * 32768.0f)), -32768, 32767)));
@@ -115,11 +117,16 @@ struct Loopback {
   }
   ALCdevice* device = nullptr;
   LPALCRENDERSAMPLESSOFT render = nullptr;
-  const ALCint attributes[11] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT,
-                                 ALC_FORMAT_TYPE_SOFT,     ALC_FLOAT_SOFT,
-                                 ALC_FREQUENCY,            kOutRate,
-                                 ALC_HRTF_SOFT,            ALC_FALSE,
-                                 ALC_OUTPUT_LIMITER_SOFT,  ALC_FALSE,
+  const ALCint attributes[11] = {ALC_FORMAT_CHANNELS_SOFT,
+                                 ALC_STEREO_SOFT,
+                                 ALC_FORMAT_TYPE_SOFT,
+                                 ALC_FLOAT_SOFT,
+                                 ALC_FREQUENCY,
+                                 kOutRate,
+                                 ALC_HRTF_SOFT,
+                                 ALC_FALSE,
+                                 ALC_OUTPUT_LIMITER_SOFT,
+                                 ALC_FALSE,
                                  0};
 };
 
@@ -406,7 +413,8 @@ TEST_F(LoopbackSound, FrequencyAndVolumeSetBeforeAPlayApplyToIt) {
   EXPECT_NEAR(ZeroCrossings(left, At(t), At(t + 0.4)), 2 * 882 * 0.4, 10);
   EXPECT_EQ(ZeroCrossings(left, At(t + 0.51), At(t + 0.6)), 0) << "twice as fast: over in 0.5 s";
   double peak = 0.0;
-  for (size_t i = At(t + 0.1); i < At(t + 0.4); ++i) peak = std::max(peak, std::fabs(double(left[i])));
+  for (size_t i = At(t + 0.1); i < At(t + 0.4); ++i)
+    peak = std::max(peak, std::fabs(double(left[i])));
   EXPECT_NEAR(peak, 0.5 * unit * 128 / 255.0, 0.01);
 }
 
@@ -533,7 +541,8 @@ TEST_F(LoopbackSound, EveryRealWavFileLoadsAtItsOwnRateAndIsHeard) {
     const double seconds = static_cast<double>(sound->Frames(s)) / rate;
     const double t = Render(seconds + 0.1);
     double energy = 0.0;
-    for (size_t i = At(t); i < At(t + seconds); ++i) energy += left[i] * left[i] + right[i] * right[i];
+    for (size_t i = At(t); i < At(t + seconds); ++i)
+      energy += left[i] * left[i] + right[i] * right[i];
     EXPECT_GT(std::sqrt(energy / (At(t + seconds) - At(t))), 0.005) << "nothing was heard";
     EXPECT_EQ(sound->PlayingCount(s), 0) << "still playing after its length";
   }
@@ -548,7 +557,7 @@ TEST_F(LoopbackSound, TheGamesOwnSoundsLoadAndPlay) {
     const char* name;
     bool loops;
   };
-  const Case cases[] = {{"hazard.wav", true}, {"eng5.wav", true},   {"hit.wav", false},
+  const Case cases[] = {{"hazard.wav", true},  {"eng5.wav", true},   {"hit.wav", false},
                         {"openjp.wav", false}, {"inp.wav", false},   {"engstart.wav", false},
                         {"check.wav", false},  {"clear.wav", false}, {"s.wav", false}};
   for (const Case& c : cases) {
@@ -617,8 +626,8 @@ TEST_F(LoopbackSound, OddPlayCountsAreKeptInBounds) {
     int playCount;
     int heard;
   };
-  for (Case c : {Case{0, 1}, Case{-3, 1}, Case{1, 1}, Case{2, 2}, Case{3, 3}, Case{5, 5},
-                 Case{100, 16}}) {
+  for (Case c :
+       {Case{0, 1}, Case{-3, 1}, Case{1, 1}, Case{2, 2}, Case{3, 3}, Case{5, 5}, Case{100, 16}}) {
     SCOPED_TRACE(c.playCount);
     const int s = LoadSamples(Constant(22050, 0.2, 0.02f), 22050, c.playCount);
     for (int i = 0; i < 20; ++i) sound->Start(s, 1, 1);
@@ -630,10 +639,10 @@ TEST_F(LoopbackSound, OddPlayCountsAreKeptInBounds) {
 }
 
 TEST_F(LoopbackSound, AValidReuseHandleIsLoadedOver) {
-  const std::string a = scratch.Write("a.wav", WavBytes(22050, 1, SampleType::kS16,
-                                                        Constant(22050, 0.1, 0.2f)));
-  const std::string b = scratch.Write("b.wav", WavBytes(44100, 2, SampleType::kS16,
-                                                        Constant(44100 * 2, 0.1, 0.2f)));
+  const std::string a =
+      scratch.Write("a.wav", WavBytes(22050, 1, SampleType::kS16, Constant(22050, 0.1, 0.2f)));
+  const std::string b =
+      scratch.Write("b.wav", WavBytes(44100, 2, SampleType::kS16, Constant(44100 * 2, 0.1, 0.2f)));
   const int first = sound->Load(a.c_str(), 3, -1);
   const int other = sound->Load(a.c_str(), 3, -1);
   sound->Start(first, 3, 1);
@@ -654,8 +663,8 @@ TEST_F(LoopbackSound, AValidReuseHandleIsLoadedOver) {
 
 TEST(SilentSound, WithoutADeviceSoundsLoadAndEveryCallIsHarmless) {
   ScratchDir scratch;
-  const std::string path = scratch.Write(
-      "a.wav", WavBytes(11025, 1, SampleType::kS16, Constant(11025, 0.5, 0.3f)));
+  const std::string path =
+      scratch.Write("a.wav", WavBytes(11025, 1, SampleType::kS16, Constant(11025, 0.5, 0.3f)));
   SoundSystem silent(nullptr, nullptr);
   EXPECT_FALSE(silent.audible());
   const int s = silent.Load(path.c_str(), 3, -1);
@@ -678,8 +687,8 @@ TEST(SilentSound, WithoutADeviceSoundsLoadAndEveryCallIsHarmless) {
 // These machines have no sound card: the kit opens the default device, fails and runs silent.
 TEST(SilentSound, TheKitRunsWhateverTheDefaultDeviceDoes) {
   ScratchDir scratch;
-  const std::string path = scratch.Write(
-      "e.wav", WavBytes(22050, 1, SampleType::kS16, Sine(22050, 0.5, 441.0, 0.3f)));
+  const std::string path =
+      scratch.Write("e.wav", WavBytes(22050, 1, SampleType::kS16, Sine(22050, 0.5, 441.0, 0.3f)));
   for (bool disabled : {false, true}) {
     SCOPED_TRACE(disabled);
     RealKit kit;
@@ -696,6 +705,7 @@ TEST(SilentSound, TheKitRunsWhateverTheDefaultDeviceDoes) {
     EXPECT_GE(engine, 0);
     EXPECT_EQ(kit.GetSoundFrequency(engine), 22050) << "the engine pitch is based on it";
     EXPECT_EQ(kit.LoadSound("dataQV/none.wav", 3, -1), -1);
+    EXPECT_EQ(kit.LoadSound(nullptr, 3, -1), -1);
     for (int handle : {engine, -1, 99}) {
       kit.StartSound(handle, 3, 1);
       kit.StartSound(handle, 1, 1);
