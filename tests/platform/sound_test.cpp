@@ -188,7 +188,10 @@ class LoopbackSound : public ::testing::Test {
     sound->Start(s, 1, 1);
     const double t = Render(0.2);
     sound->Stop(s);
-    return Level(t + 0.05, t + 0.15) / 0.5;
+    const double unit = Level(t + 0.05, t + 0.15) / 0.5;
+    // Every level a test expects is a multiple of this: silence must not pass for it.
+    EXPECT_GT(unit, 0.3) << "a single play should be clearly heard";
+    return unit;
   }
 
   Loopback loopback;
@@ -202,7 +205,6 @@ class LoopbackSound : public ::testing::Test {
 
 TEST_F(LoopbackSound, ALoopKeepsSoundingPastItsEndAndAOncePlayFallsSilent) {
   const double unit = UnitLevel();
-  ASSERT_GT(unit, 0.3) << "a play should be clearly heard";
   for (int playType : {3, 1}) {
     SCOPED_TRACE(playType);
     const int s = LoadSamples(Constant(22050, 0.1, 0.25f));  // 0.1 s long
