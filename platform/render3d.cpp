@@ -235,11 +235,11 @@ void Render3D::DrawModel(int model, const BlendState& blend) {
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_TRUE);
-  glDisable(GL_CULL_FACE);
 
   if (activeShadowMap_ >= 0) {
-    // Casters: depth only, pushed back by their slope so that lit surfaces do not shadow
-    // themselves.
+    // Casters: depth only, both sides, pushed back by their slope so that lit surfaces do not
+    // shadow themselves.
+    glDisable(GL_CULL_FACE);
     glUseProgram(depth_.program);
     glDisable(GL_BLEND);
     glEnable(GL_POLYGON_OFFSET_FILL);
@@ -251,6 +251,14 @@ void Render3D::DrawModel(int model, const BlendState& blend) {
     }
     return;
   }
+
+  // Only the front sides are drawn, so that a see-through model blends each pixel once. A
+  // face's front is counter-clockwise on screen in this left-handed view; a mirroring scale
+  // turns that round.
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  const bool mirrored = ((m->scale.x < 0.0f) != (m->scale.y < 0.0f)) != (m->scale.z < 0.0f);
+  glFrontFace(mirrored ? GL_CW : GL_CCW);
 
   glUseProgram(lit_.program);
   if (uploadedVersion_ != sceneVersion_) UploadScene();

@@ -9,7 +9,8 @@
 //   t + 20000 with t = trunc(height / 2) / tan 30 degrees. Until SetCameraLookAt is called the
 //   camera stands at (width / 2, height / 2, -t) looking along +Z, so that the plane z = 0 shows
 //   one world unit a pixel with world (x, y, 0) at screen pixel (x, height - y).
-// - Both sides of every face are drawn and lit (the back side with its normal turned round).
+// - Faces show from their front side only (the side from which their corners run clockwise in
+//   Metasequoia's view, the side their normals point to); the shadow pass takes both sides.
 // - Light directions are the way the light travels (a light shining down is (0, -1, 0)).
 // - Only shadow slot 0 is drawn with; other slots are accepted and ignored.
 #pragma once
