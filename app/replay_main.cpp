@@ -14,6 +14,7 @@
 
 #include "app/flow.h"
 #include "app/replay_script.h"
+#include "platform/game_folder.h"
 #include "platform/real_kit.h"
 
 namespace {
@@ -75,7 +76,12 @@ void RunGameScripted(RealKit& kit, const ReplayOptions& options, const KeyScript
 
 }  // namespace
 
+#ifndef TESVARI_INSTALLED_DATA
+#define TESVARI_INSTALLED_DATA ""
+#endif
+
 int main(int argc, char** argv) {
+  EnterGameFolder(TESVARI_INSTALLED_DATA);
   ReplayOptions options;
   std::string error;
   if (!ParseReplayOptions(argc, argv, options, error)) {

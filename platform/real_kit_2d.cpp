@@ -1,6 +1,7 @@
 // real_kit_2d.cpp -- the kit's 2D and text operations, handed to Render2D and TextRenderer.
 #include <string>
 
+#include "platform/game_folder.h"
 #include "platform/real_kit.h"
 #include "platform/render2d.h"
 #include "platform/text.h"
@@ -21,7 +22,7 @@ void RealKit::Stop2DPart() {
 
 int RealKit::LoadImage(const char* path, int) {
   if (!render2d_ || path == nullptr) return -1;
-  return render2d_->LoadImage(path);
+  return render2d_->LoadImage(ResolveDataPath(path).c_str());
 }
 
 void RealKit::DrawImageRotated(int x, int y, double scale, double angle, int image,

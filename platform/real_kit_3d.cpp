@@ -1,4 +1,5 @@
 // real_kit_3d.cpp -- the kit's 3D, light and shadow operations, handed to Render3D.
+#include "platform/game_folder.h"
 #include "platform/real_kit.h"
 #include "platform/render3d.h"
 #include "platform/window.h"
@@ -13,7 +14,7 @@ void RealKit::Stop3DPart() { render3d_.reset(); }
 
 int RealKit::LoadModel(const char* path) {
   if (!render3d_ || path == nullptr) return -1;
-  return render3d_->LoadModel(path);
+  return render3d_->LoadModel(ResolveDataPath(path).c_str());
 }
 
 void RealKit::SetModelPosition(int model, Vec3 position) {

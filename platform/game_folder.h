@@ -1,0 +1,20 @@
+// game_folder.h -- where the game keeps its files and finds its data.
+//
+// The game reads "dataQV/..." and keeps "TimeRanking.tr" and "excd.ex" relative to its working
+// directory. Run from a folder that holds the data or a ranking file (a shared ranking folder),
+// it stays there. Otherwise, as when an installed game is started from the desktop, it moves
+// into a folder of the player's own ($XDG_DATA_HOME/tesvari, by default
+// ~/.local/share/tesvari). Data not found in the working directory is read from the installed
+// data folder.
+#pragma once
+
+#include <string>
+
+// Chooses the working directory as above; installedData is the folder that holds the installed
+// "dataQV", relative to the folder of the running program (e.g. "../share/tesvari") or
+// absolute; empty for none. Returns the directory chosen.
+std::string EnterGameFolder(const std::string& installedData);
+
+// The path to open for a data path the game names ("dataQV/car.mqo"): as given when it exists
+// in the working directory, otherwise inside the installed data folder when it exists there.
+std::string ResolveDataPath(const char* path);

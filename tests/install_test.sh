@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# An install into a temporary prefix, started from an empty folder, finds its data and keeps
+# its files in the player's own folder.
+set -euo pipefail
+build="$1"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cmake --install "$build" --prefix "$work/prefix" > /dev/null
+
+for f in bin/tesvari bin/tesvari-replay share/applications/tesvari.desktop \
+         share/icons/hicolor/64x64/apps/tesvari.png share/tesvari/dataQV/car.mqo; do
+  [ -e "$work/prefix/$f" ] || { echo "not installed: $f"; exit 1; }
+done
+
+mkdir "$work/elsewhere"
+cd "$work/elsewhere"
+export HOME="$work/home" XDG_DATA_HOME="$work/home/data"
+"$work/prefix/bin/tesvari-replay" --frames 60 --shot "60:$work/title.png" > /dev/null
+
+[ -z "$(ls -A "$work/elsewhere")" ] || { echo "wrote into the folder it was started from"; exit 1; }
+[ -d "$XDG_DATA_HOME/tesvari" ] || { echo "no per-user folder"; exit 1; }
+# The title image (from the installed data) lights the middle of the screen; without the data
+# the middle stays black.
+python3 - "$work/title.png" <<'PY'
+import sys, zlib, struct
+data = open(sys.argv[1], 'rb').read()
+pos, idat, width, height = 8, b'', 0, 0
+while pos < len(data):
+    n, kind = struct.unpack('>I4s', data[pos:pos + 8])
+    body = data[pos + 8:pos + 8 + n]
+    if kind == b'IHDR':
+        width, height, depth, ctype = struct.unpack('>IIBB', body[:10])
+        assert depth == 8 and ctype in (2, 6), (depth, ctype)
+        bpp = 3 if ctype == 2 else 4
+    if kind == b'IDAT':
+        idat += body
+    pos += 12 + n
+raw = zlib.decompress(idat)
+stride = width * bpp
+rows, prev = [], bytearray(stride)
+for y in range(height):
+    f, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+    for i in range(stride):
+        a = line[i - bpp] if i >= bpp else 0
+        b, c = prev[i], prev[i - bpp] if i >= bpp else 0
+        if f == 1: line[i] = (line[i] + a) & 255
+        elif f == 2: line[i] = (line[i] + b) & 255
+        elif f == 3: line[i] = (line[i] + (a + b) // 2) & 255
+        elif f == 4:
+            p = a + b - c; pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+            line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+    rows.append(line); prev = line
+bright = sum(1 for y in range(150, 270) for x in range(300, 700)
+             if max(rows[y][x * bpp:x * bpp + 3]) > 200)
+print('bright pixels around the title image:', bright)
+sys.exit(0 if bright > 200 else 1)
+PY
+echo "installed game found its data"
