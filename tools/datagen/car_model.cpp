@@ -86,11 +86,11 @@ MqoModel BuildCar() {
 
   // The hull, from the tail to the low nose.
   Loft(car,
-       {{-200, 80, -78, -32, 10},
-        {-175, 88, -82, -24, 12},
-        {110, 88, -82, -30, 12},
-        {165, 82, -80, -46, 10},
-        {205, 64, -76, -62, 6}},
+       {{-200, 78, -74, -32, 12},
+        {-175, 86, -76, -24, 16},
+        {110, 86, -76, -30, 16},
+        {165, 80, -74, -46, 12},
+        {205, 64, -72, -62, 6}},
        [&](int, int) { return body; }, body);
 
   // The cabin: rear window, roof with side windows, windscreen.
@@ -109,8 +109,8 @@ MqoModel BuildCar() {
        body);
 
   for (double x : {-125.0, 130.0}) {
-    Wheel(car, x, 66, 96, tyre, rim);
-    Wheel(car, x, -66, -96, tyre, rim);
+    Wheel(car, x, 62, 98, tyre, rim);
+    Wheel(car, x, -62, -98, tyre, rim);
   }
 
   // Rear wing on two struts, with red end plates.

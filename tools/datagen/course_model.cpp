@@ -3,8 +3,12 @@
 // (z = 10000), red and white kerbs on x = 0..20 and 980..1000 with barriers outside them,
 // a light band across the road every 200 units and a dashed centre line so that speed shows
 // from the chase camera high above, and mown grass with trees around it for the title's view.
+#include <cmath>
+#include <string>
+
 #include "tools/datagen/det_math.h"
 #include "tools/datagen/model_parts.h"
+#include "tools/datagen/stroke_font.h"
 
 namespace datagen {
 namespace {
@@ -43,6 +47,28 @@ void Tree(MqoObject& o, double x, double z, double radius, double height, int le
   }
 }
 
+// A word painted on the road, centred across it, its letters upright for a driver heading +Z
+// (their tops toward +Z) with the baseline at z = baseZ. Each stroke is a flat strip whose
+// square ends overlap at the joints.
+void RoadWord(MqoObject& o, const std::string& word, double baseZ, int material) {
+  TextStyle style{120, 11, 0.0, 1.4};
+  const double left = 500 - TextWidth(word, style) / 2;
+  for (const auto& line : TextStrokes(word, left, 0, style)) {
+    for (size_t i = 1; i < line.size(); ++i) {
+      // Glyph y grows downwards: it runs toward -Z on the road.
+      V3 a{line[i - 1].x, kPaint, baseZ + style.height - line[i - 1].y};
+      V3 b{line[i].x, kPaint, baseZ + style.height - line[i].y};
+      V3 along = b - a;
+      double length = std::sqrt(Dot(along, along));
+      if (length <= 0) continue;
+      V3 dir = along * (1.0 / length);
+      V3 side{-dir.z * style.weight, 0, dir.x * style.weight};
+      V3 a0 = a - dir * style.weight, b0 = b + dir * style.weight;
+      o.Quad(a0 - side, a0 + side, b0 + side, b0 - side, {0, 1, 0}, material);
+    }
+  }
+}
+
 }  // namespace
 
 MqoModel BuildCourse() {
@@ -73,6 +99,8 @@ MqoModel BuildCourse() {
     Flat(road, 494, z + 30, 506, z + 150, kPaint, paint);
   ChequeredLine(road, -30, 30, black, paint);
   ChequeredLine(road, 9970, 10030, black, paint);
+  RoadWord(road, "START", -230, paint);
+  RoadWord(road, "GOAL", 9770, paint);
 
   MqoObject sides;
   sides.name = "kerbs";

@@ -119,8 +119,10 @@ double TextWidth(const std::string& text, const TextStyle& style) {
   return width + 2 * style.weight + style.slant * style.height;
 }
 
-void StrokeText(Mask& mask, const std::string& text, double left, double top, const TextStyle& style) {
+std::vector<std::vector<Point>> TextStrokes(const std::string& text, double left, double top,
+                                            const TextStyle& style) {
   const double unit = style.height / 6.0;
+  std::vector<std::vector<Point>> strokes;
   double pen = left + style.weight;
   for (char c : text) {
     auto it = Glyphs().find(c);
@@ -132,10 +134,15 @@ void StrokeText(Mask& mask, const std::string& text, double left, double top, co
         double x = pen + g.x * unit + style.slant * (top + style.height - y);
         points.push_back({x, y});
       }
-      StrokePolyline(mask, points, style.weight);
+      if (!points.empty()) strokes.push_back(points);
     }
     pen += (it->second.width + style.spacing) * unit;
   }
+  return strokes;
+}
+
+void StrokeText(Mask& mask, const std::string& text, double left, double top, const TextStyle& style) {
+  for (const auto& line : TextStrokes(text, left, top, style)) StrokePolyline(mask, line, style.weight);
 }
 
 void StrokeTextCentered(Mask& mask, const std::string& text, double cx, double cy,

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "tools/datagen/canvas.h"
 
@@ -20,6 +21,9 @@ struct TextStyle {
 
 // Width in pixels of the text as StrokeText draws it (stroke caps included).
 double TextWidth(const std::string& text, const TextStyle& style);
+// The strokes of the text laid out as StrokeText draws them (x right, y down, in pixels).
+std::vector<std::vector<Point>> TextStrokes(const std::string& text, double left, double top,
+                                            const TextStyle& style);
 // Draws the text with its cap line at `top` and its left edge at `left`.
 void StrokeText(Mask& mask, const std::string& text, double left, double top, const TextStyle& style);
 // Draws the text centred on (cx, cy) (the middle of the capitals).
