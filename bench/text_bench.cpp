@@ -1,7 +1,10 @@
 // text_bench.cpp -- the cost of sixty text lines a frame (the title's board) when their bitmaps
-// come from the cache, against sixty new lines a frame that must all be rendered.
+// come from the cache, against sixty new lines a frame that must all be rendered; whole frames
+// (against a bare clear and present) and the text part alone (measuring).
 // Run under xvfb-run: xvfb-run -a -s "-screen 0 1280x1024x24" ./bench/text_bench
 #include <benchmark/benchmark.h>
+
+#include <string>
 
 #include "app/texts.h"
 #include "platform/real_kit.h"
@@ -30,12 +33,13 @@ Bench& Setup() {
   return *bench;
 }
 
-// The same format for both runs; only the value makes a line new or not.
-void DrawSixtyLines(Bench& b, int font, long firstValue, bool distinct) {
+// The same format and length of line for both runs: the cached run draws the same sixty
+// values every frame, the uncached run sixty values never drawn before.
+void DrawSixtyLines(Bench& b, int font, long firstValue) {
   const unsigned white = MakeColor(255, 255, 255);
   const char* format = font == b.fonts[1] ? Texts().ownAverage.c_str() : "No.%02d  %s %.2fs";
   for (int i = 0; i < 60; ++i) {
-    const long v = distinct ? firstValue + i : i;
+    const long v = firstValue + i;
     if (font == b.fonts[1]) {
       b.kit.DrawFormattedText(10, 10 + i * 9, white, font, format, "A", v / 100.0);
     } else {
@@ -65,10 +69,10 @@ void BM_SixtyCachedLines(benchmark::State& state) {
     return;
   }
   const int font = b.fonts[state.range(0)];
-  DrawSixtyLines(b, font, 0, false);  // the first frame renders them
+  DrawSixtyLines(b, font, 1000000);  // the first frame renders them
   for (auto _ : state) {
     b.kit.ClearFrame();
-    DrawSixtyLines(b, font, 0, false);
+    DrawSixtyLines(b, font, 1000000);
     b.kit.PresentFrame();
   }
   state.counters["lines"] = benchmark::Counter(60.0 * state.iterations(),
@@ -84,10 +88,10 @@ void BM_SixtyUncachedLines(benchmark::State& state) {
     return;
   }
   const int font = b.fonts[state.range(0)];
-  static long next = 1000000;  // values never drawn before: every line is new
+  static long next = 2000000;  // values never drawn before: every line is new
   for (auto _ : state) {
     b.kit.ClearFrame();
-    DrawSixtyLines(b, font, next, true);
+    DrawSixtyLines(b, font, next);
     next += 60;
     b.kit.PresentFrame();
   }
@@ -96,6 +100,41 @@ void BM_SixtyUncachedLines(benchmark::State& state) {
   state.SetLabel(state.range(0) == 0 ? "Consolas 12" : "Meiryo UI 30, Japanese");
 }
 BENCHMARK(BM_SixtyUncachedLines)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// The text part alone, without the GL fill that dominates a software-GL frame: sixty widths
+// measured, each from the cache or from a newly rendered bitmap.
+void BM_MeasureSixtyLines(benchmark::State& state) {
+  Bench& b = Setup();
+  if (!b.ok) {
+    state.SkipWithError("no GL context; run under xvfb-run");
+    return;
+  }
+  const int font = b.fonts[state.range(0)];
+  const bool cached = state.range(1) == 0;
+  const char* format = font == b.fonts[1] ? Texts().ownAverage.c_str() : "No.%02d  %s %.2fs";
+  static long next = 3000000;
+  long width = 0;
+  for (auto _ : state) {
+    const long first = cached ? 1000000 : next;
+    next += cached ? 0 : 60;
+    for (int i = 0; i < 60; ++i) {
+      const double v = (first + i) / 100.0;
+      width += font == b.fonts[1] ? b.kit.MeasureFormattedText(font, format, "A", v)
+                                  : b.kit.MeasureFormattedText(font, format, i + 1, "A", v);
+    }
+  }
+  benchmark::DoNotOptimize(width);
+  state.SetLabel(std::string(state.range(0) == 0 ? "Consolas 12" : "Meiryo UI 30, Japanese") +
+                 (cached ? ", cached" : ", uncached"));
+}
+BENCHMARK(BM_MeasureSixtyLines)
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 }  // namespace
 
