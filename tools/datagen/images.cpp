@@ -191,14 +191,14 @@ bool CarMarker(const std::string& dir) {
 bool GearSign(const std::string& dir, int gear) {
   static const Color kColors[3] = {{0.3, 1.0, 0.4}, {1.0, 0.85, 0.2}, {1.0, 0.35, 0.2}};
   const Color tint = kColors[gear - 1];
-  Canvas c(104, 76);
+  Canvas c(120, 76);
   Mask frame(c.width(), c.height());
-  StrokePolyline(frame, {{12, 6}, {98, 6}, {98, 58}, {92, 70}, {6, 70}, {6, 18}, {12, 6}}, 1.8);
+  StrokePolyline(frame, {{14, 6}, {114, 6}, {114, 58}, {106, 70}, {6, 70}, {6, 18}, {14, 6}}, 1.8);
   c.Paint(Blurred(frame, 2), tint, 0.6);
   c.Paint(frame, {tint.r * 0.8 + 0.2, tint.g * 0.8 + 0.2, tint.b * 0.8 + 0.2});
-  GlowText(c, "GEAR", 30, 38, {12, 1.4, 0.0, 1.2}, {0.9, 0.9, 0.9}, {0.8, 0.8, 0.8}, tint, 2, 0.3);
+  GlowText(c, "GEAR", 36, 39, {14, 1.7, 0.0, 1.2}, {1, 1, 1}, {0.85, 0.85, 0.85}, tint, 2, 0.4);
   std::string digit(1, static_cast<char>('0' + gear));
-  GlowText(c, digit, 70, 38, {44, 5.0, 0.15, 1.0}, {1, 1, 1}, tint, tint, 4, 0.8);
+  GlowText(c, digit, 86, 38, {46, 5.2, 0.15, 1.0}, {1, 1, 1}, tint, tint, 4, 0.8);
   const char* names[3] = {"1g.png", "2g.png", "3g.png"};
   return Save(dir, names[gear - 1], c);
 }
