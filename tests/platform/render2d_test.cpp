@@ -113,6 +113,10 @@ TEST_F(Real2D, OpaqueImagesArePlacedByTheirCentre) {
   kit.DrawImageRotated(100, 50, 1.0, 0.0, even, 1, 0);
   kit.DrawImageRotated(300, 300, 1.0, 0.0, odd, 1, 0);
   const Frame f = Grab();
+  // The kit's own read-back agrees with the whole-frame grab used below.
+  EXPECT_EQ(kit.ReadPixel(100, 50) >> 8, 0xFF0000u);
+  EXPECT_EQ(kit.ReadPixel(90, 45) >> 8, 0x00FF00u);
+  EXPECT_EQ(kit.ReadPixel(89, 45) >> 8, 0u);
 
   // Every pixel around each image: inside the exact box it is the image, outside black.
   for (int y = 35; y < 65; ++y) {

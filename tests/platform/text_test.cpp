@@ -204,7 +204,20 @@ TEST_F(RealText, TextColourIsThePackedColour) {
   for (int i = 0; i < 3; ++i) {
     kit.DrawFormattedText(50 + i * 300, 200, cases[i].color, font, "%s", "W");
   }
+  // Text follows the blend mode like every 2D drawing: white at half strength over black.
+  kit.SetBlendMode(kBlendAlpha, 128);
+  kit.DrawFormattedText(50, 400, MakeColor(255, 255, 255), font, "%s", "W");
+  kit.SetBlendMode(kBlendNone, 0);
   const Frame f = Grab();
+  int half = 0;
+  for (int y = 400; y < 600; ++y) {
+    for (int x = 50; x < 300; ++x) {
+      const Rgb c = f.at(x, y);
+      half += c.r >= 126 && c.r <= 130 && c.g == c.r && c.b == c.r;
+      ASSERT_LE(c.r, 130) << "drawn at full strength at " << x << "," << y;
+    }
+  }
+  EXPECT_GT(half, 200);
   for (int i = 0; i < 3; ++i) {
     int exact = 0;
     for (int y = 200; y < 400; ++y) {
