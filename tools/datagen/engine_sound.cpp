@@ -15,7 +15,7 @@ constexpr double kCycleHz = 22.0;  // one crank cycle of two revolutions: 22 in 
 // with a broad exhaust resonance near 400 Hz; fixed phases from the seed.
 double HarmonicLevel(int k) {
   double f = k * kCycleHz;
-  double base = 1.0 / (1.0 + 0.05 * k);
+  double base = 1.0 / (1.0 + 0.1 * k);  // rolls off so 3x speed stays a growl, not a buzz
   double firing = (k % 2 == 0) ? 1.0 : 0.45;  // the half orders make it lumpy
   double resonance = 1.0 + 1.6 * Exp(-((f - 420) * (f - 420)) / (2 * 160.0 * 160.0));
   return base * firing * resonance;
