@@ -1,6 +1,6 @@
 // lighting_shader.cpp -- shader sources for lit models and for the shadow map's depth pass.
 //
-// The light model is the classic fixed-function one, evaluated per pixel:
+// The light model is the classic fixed-function one:
 //   colour = clamp(emissive + ambient x sum(light ambient) + diffuse x sum(light diffuse x N.L))
 //            x texture + clamp(specular x sum(light specular x (N.H)^power))
 // with the spot lights' terms scaled by their cone factor and 1 / (a0 + a1 d + a2 d^2), and the
@@ -8,10 +8,16 @@
 #include "platform/lighting_shader.h"
 
 
+#include <string>
+
 #include "platform/gl_util.h"
 
 namespace {
 
+// The directional light is worked out at the vertices, as the fixed-function pipeline does: the
+// flat course covers the whole screen and per-pixel lighting of it costs software GL more than
+// a frame allows. The spot light and the shadow lookup are per pixel, so that the headlight's
+// cone and the shadows keep their shapes on the course's large faces.
 const char* kLitVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -21,45 +27,74 @@ uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
 uniform mat4 uViewProjection;
 uniform mat4 uShadowMatrix;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec2 vUv;
-out vec4 vColor;
-out vec3 vShadow;
-void main() {
-  vec4 world = uModel * vec4(aPosition, 1.0);
-  vWorld = world.xyz;
-  vNormal = uNormalMatrix * aNormal;
-  vUv = aUv;
-  vColor = aColor;
-  vShadow = (uShadowMatrix * world).xyz;
-  gl_Position = uViewProjection * world;
-}
-)";
-
-const char* kLitFragment = R"(#version 330 core
-#define MAX_SPOTS 4
-in vec3 vWorld;
-in vec3 vNormal;
-in vec2 vUv;
-in vec4 vColor;
-in vec3 vShadow;
-out vec4 fragColor;
+uniform vec3 uEye;
 
 uniform float uDiffuse;
 uniform vec3 uAmbient;
 uniform vec3 uEmissive;
 uniform vec3 uSpecular;
 uniform float uPower;
-uniform float uUseTexture;
-uniform sampler2D uTexture;
 
-uniform vec3 uEye;
 uniform float uDirOn;
 uniform vec3 uDirDirection;  // the way the light travels, unit length
 uniform vec3 uDirDiffuse;
 uniform vec3 uDirSpecular;
 uniform vec3 uDirAmbient;
+
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+out vec3 vShadow;
+out vec3 vUnshadowed;  // emissive + ambient
+out vec3 vDiffuse;     // the directional light's diffuse term, before the shadow
+out vec3 vSpecular;    // and its highlight
+
+void main() {
+  vec4 world = uModel * vec4(aPosition, 1.0);
+  vec3 n = normalize(uNormalMatrix * aNormal);
+  vWorld = world.xyz;
+  vNormal = n;
+  vUv = aUv;
+  vColor = aColor;
+  vShadow = (uShadowMatrix * world).xyz;
+  vec3 base = aColor.rgb;
+  vUnshadowed = base * uEmissive;
+  vDiffuse = vec3(0.0);
+  vSpecular = vec3(0.0);
+  if (uDirOn > 0.5) {
+    vec3 l = -uDirDirection;
+    float nl = dot(n, l);
+    vUnshadowed += base * uAmbient * uDirAmbient;
+    if (nl > 0.0) {
+      vDiffuse = base * uDiffuse * uDirDiffuse * nl;
+      vec3 v = normalize(uEye - world.xyz);
+      vSpecular = uSpecular * uDirSpecular * pow(max(dot(n, normalize(l + v)), 1e-6), uPower);
+    }
+  }
+  gl_Position = uViewProjection * world;
+}
+)";
+
+const char* kLitFragment = R"(
+#define MAX_SPOTS 4
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+in vec3 vShadow;
+in vec3 vUnshadowed;
+in vec3 vDiffuse;
+in vec3 vSpecular;
+out vec4 fragColor;
+
+uniform float uDiffuse;
+uniform vec3 uAmbient;
+uniform vec3 uSpecular;
+uniform float uPower;
+uniform float uUseTexture;
+uniform sampler2D uTexture;
+uniform vec3 uEye;
 
 uniform int uSpotCount;
 uniform vec3 uSpotPosition[MAX_SPOTS];
@@ -71,7 +106,6 @@ uniform vec3 uSpotDiffuse[MAX_SPOTS];
 uniform vec3 uSpotSpecular[MAX_SPOTS];
 uniform vec3 uSpotAmbient[MAX_SPOTS];
 
-uniform float uShadowOn;
 uniform sampler2DShadow uShadowMap;
 uniform vec3 uShadowBoxMin;
 uniform vec3 uShadowBoxMax;
@@ -81,67 +115,59 @@ uniform float uShadowBias;
 uniform float uAlphaScale;
 uniform float uInvert;
 
-// 1 where the directional light reaches, 0 in shadow; four filtered taps soften the edge.
+#ifdef SHADOWS
+// 1 where the directional light reaches, 0 in shadow. One lookup of the compared map with
+// linear filtering blends the verdicts of the four nearest texels: a soft edge for the price of
+// one lookup, which is what software GL can afford over the whole screen.
 float Lit() {
-  if (uShadowOn < 0.5) return 1.0;
   if (any(lessThan(vWorld, uShadowBoxMin)) || any(greaterThan(vWorld, uShadowBoxMax))) return 1.0;
   if (vShadow.z >= 1.0) return 1.0;
-  float depth = vShadow.z - uShadowBias;
-  float h = 0.5 * uShadowTexel;
-  float sum = texture(uShadowMap, vec3(vShadow.xy + vec2(-h, -h), depth));
-  sum += texture(uShadowMap, vec3(vShadow.xy + vec2(h, -h), depth));
-  sum += texture(uShadowMap, vec3(vShadow.xy + vec2(-h, h), depth));
-  sum += texture(uShadowMap, vec3(vShadow.xy + vec2(h, h), depth));
-  return sum * 0.25;
+  return texture(uShadowMap, vec3(vShadow.xy, vShadow.z - uShadowBias));
 }
-
-float Highlight(vec3 n, vec3 l, vec3 v) {
-  return pow(max(dot(n, normalize(l + v)), 1e-6), uPower);
-}
+#endif
 
 void main() {
-  vec3 n = normalize(vNormal);
-  if (!gl_FrontFacing) n = -n;
-  vec3 v = normalize(uEye - vWorld);
-  vec3 ambient = vec3(0.0);
-  vec3 diffuse = vec3(0.0);
-  vec3 specular = vec3(0.0);
-
-  if (uDirOn > 0.5) {
-    vec3 l = -uDirDirection;
-    float nl = dot(n, l);
-    ambient += uDirAmbient;
-    if (nl > 0.0) {
-      float lit = Lit();
-      diffuse += uDirDiffuse * (nl * lit);
-      specular += uDirSpecular * (Highlight(n, l, v) * lit);
-    }
-  }
-
-  for (int i = 0; i < uSpotCount; ++i) {
-    vec3 toLight = uSpotPosition[i] - vWorld;
-    float d = length(toLight);
-    if (d > uSpotRange[i]) continue;
-    vec3 l = d > 0.0 ? toLight / d : vec3(0.0, 1.0, 0.0);
-    float rho = dot(-l, uSpotDirection[i]);
-    float cone = clamp((rho - uSpotCone[i].x) / max(uSpotCone[i].y - uSpotCone[i].x, 1e-6), 0.0, 1.0);
-    if (cone <= 0.0) continue;
-    vec3 a = uSpotAttenuation[i];
-    float denominator = a.x + a.y * d + a.z * d * d;
-    float strength = cone / (denominator > 0.0 ? denominator : 1.0);
-    ambient += uSpotAmbient[i] * strength;
-    float nl = dot(n, l);
-    if (nl > 0.0) {
-      diffuse += uSpotDiffuse[i] * (nl * strength);
-      specular += uSpotSpecular[i] * (Highlight(n, l, v) * strength);
-    }
-  }
-
   vec3 base = vColor.rgb;
-  vec3 colour = clamp(base * (uEmissive + uAmbient * ambient + uDiffuse * diffuse), 0.0, 1.0);
+  vec3 diffuse = vDiffuse;
+  vec3 specular = vSpecular;
+#ifdef SHADOWS
+  if (diffuse.r + diffuse.g + diffuse.b + specular.r + specular.g + specular.b > 0.0) {
+    float lit = Lit();
+    diffuse *= lit;
+    specular *= lit;
+  }
+#endif
+  vec3 lightSum = vUnshadowed + diffuse;
+
+#ifdef SPOTS
+  {
+    vec3 n = normalize(vNormal);
+    vec3 v = normalize(uEye - vWorld);
+    for (int i = 0; i < uSpotCount; ++i) {
+      vec3 toLight = uSpotPosition[i] - vWorld;
+      float d = length(toLight);
+      if (d > uSpotRange[i]) continue;
+      vec3 l = d > 0.0 ? toLight / d : vec3(0.0, 1.0, 0.0);
+      float rho = dot(-l, uSpotDirection[i]);
+      float cone = clamp((rho - uSpotCone[i].x) / max(uSpotCone[i].y - uSpotCone[i].x, 1e-6), 0.0, 1.0);
+      if (cone <= 0.0) continue;
+      vec3 a = uSpotAttenuation[i];
+      float denominator = a.x + a.y * d + a.z * d * d;
+      float strength = cone / (denominator > 0.0 ? denominator : 1.0);
+      lightSum += base * uAmbient * uSpotAmbient[i] * strength;
+      float nl = dot(n, l);
+      if (nl > 0.0) {
+        lightSum += base * uDiffuse * uSpotDiffuse[i] * (nl * strength);
+        float highlight = pow(max(dot(n, normalize(l + v)), 1e-6), uPower);
+        specular += uSpecular * uSpotSpecular[i] * (highlight * strength);
+      }
+    }
+  }
+#endif
+
+  vec3 colour = clamp(lightSum, 0.0, 1.0);
   vec4 texel = uUseTexture > 0.5 ? texture(uTexture, vUv) : vec4(1.0);
-  colour = colour * texel.rgb + clamp(uSpecular * specular, 0.0, 1.0);
-  colour = clamp(colour, 0.0, 1.0);
+  colour = clamp(colour * texel.rgb + clamp(specular, 0.0, 1.0), 0.0, 1.0);
   colour = mix(colour, vec3(1.0) - colour, uInvert);
   fragColor = vec4(colour, clamp(vColor.a * texel.a * uAlphaScale, 0.0, 1.0));
 }
@@ -160,10 +186,16 @@ void main() {}
 
 }  // namespace
 
-LightingProgram MakeLightingProgram() {
+LightingProgram MakeLightingProgram(bool spots, bool shadows) {
   static_assert(kMaxSpotLights == 4, "MAX_SPOTS in the shader");
+  // Software GL runs every instruction of a shader whether a branch is taken or not, so the
+  // spot-light and shadow code are only compiled into the variants that use them.
+  std::string fragment = "#version 330 core\n";
+  if (spots) fragment += "#define SPOTS\n";
+  if (shadows) fragment += "#define SHADOWS\n";
+  fragment += kLitFragment;
   LightingProgram p;
-  p.program = CompileProgram("model", kLitVertex, kLitFragment);
+  p.program = CompileProgram("model", kLitVertex, fragment.c_str());
   if (p.program == 0) return p;
   auto at = [&](const char* name) { return glGetUniformLocation(p.program, name); };
   p.model = at("uModel");
@@ -192,7 +224,6 @@ LightingProgram MakeLightingProgram() {
   p.spotDiffuse = at("uSpotDiffuse");
   p.spotSpecular = at("uSpotSpecular");
   p.spotAmbient = at("uSpotAmbient");
-  p.shadowOn = at("uShadowOn");
   p.shadowMatrix = at("uShadowMatrix");
   p.shadowBoxMin = at("uShadowBoxMin");
   p.shadowBoxMax = at("uShadowBoxMax");

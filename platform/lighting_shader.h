@@ -22,7 +22,7 @@ struct LightingProgram {
   GLint dirOn = -1, dirDirection = -1, dirDiffuse = -1, dirSpecular = -1, dirAmbient = -1;
   GLint spotCount = -1, spotPosition = -1, spotDirection = -1, spotCone = -1, spotRange = -1,
         spotAttenuation = -1, spotDiffuse = -1, spotSpecular = -1, spotAmbient = -1;
-  GLint shadowOn = -1, shadowMatrix = -1, shadowBoxMin = -1, shadowBoxMax = -1,
+  GLint shadowMatrix = -1, shadowBoxMin = -1, shadowBoxMax = -1,
         shadowTexel = -1, shadowBias = -1;
 };
 
@@ -32,6 +32,7 @@ struct DepthProgram {
   GLint model = -1, viewProjection = -1;
 };
 
-// Compile and link; program 0 when the driver refuses (the log goes to stderr).
-LightingProgram MakeLightingProgram();
+// Compile and link; program 0 when the driver refuses (the log goes to stderr). The variants
+// with spot lights and with shadows carry that code; the others leave it out.
+LightingProgram MakeLightingProgram(bool spots, bool shadows);
 DepthProgram MakeDepthProgram();

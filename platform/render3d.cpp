@@ -80,7 +80,7 @@ GLuint UploadTexture(const std::string& path) {
 }  // namespace
 
 Render3D::Render3D(int width, int height) : width_(width), height_(height) {
-  lit_ = MakeLightingProgram();
+  for (int v = 0; v < 4; ++v) lit_[v] = MakeLightingProgram((v & 1) != 0, (v & 2) != 0);
   depth_ = MakeDepthProgram();
 
   // A 1 x 1 map at the far depth: everything compared against it is lit.
@@ -115,8 +115,24 @@ Render3D::~Render3D() {
   }
   for (ShadowMap& map : shadowMaps_) DestroyShadowMapTarget(map);
   glDeleteTextures(1, &noShadowTexture_);
-  if (lit_.program != 0) glDeleteProgram(lit_.program);
+  for (const LightingProgram& p : lit_) {
+    if (p.program != 0) glDeleteProgram(p.program);
+  }
   if (depth_.program != 0) glDeleteProgram(depth_.program);
+}
+
+bool Render3D::ok() const {
+  for (const LightingProgram& p : lit_) {
+    if (p.program == 0) return false;
+  }
+  return depth_.program != 0;
+}
+
+int Render3D::Variant() const {
+  bool spots = false;
+  for (const SpotLight& s : spots_) spots |= s.on;
+  const ShadowMap* map = usedShadowMap_ >= 0 ? &shadowMaps_[usedShadowMap_] : nullptr;
+  return (spots ? 1 : 0) | (map != nullptr && map->rendered ? 2 : 0);
 }
 
 Render3D::Model* Render3D::FindModel(int model) {
@@ -260,8 +276,13 @@ void Render3D::DrawModel(int model, const BlendState& blend) {
   const bool mirrored = ((m->scale.x < 0.0f) != (m->scale.y < 0.0f)) != (m->scale.z < 0.0f);
   glFrontFace(mirrored ? GL_CW : GL_CCW);
 
-  glUseProgram(lit_.program);
-  if (uploadedVersion_ != sceneVersion_) UploadScene();
+  const int variant = Variant();
+  const LightingProgram& lit = lit_[variant];
+  glUseProgram(lit.program);
+  if (uploadedVersion_[variant] != sceneVersion_) {
+    UploadScene(lit);
+    uploadedVersion_[variant] = sceneVersion_;
+  }
   const BlendShading shading = ApplyBlend(blend);
   glDisable(GL_POLYGON_OFFSET_FILL);
 
@@ -272,24 +293,24 @@ void Render3D::DrawModel(int model, const BlendState& blend) {
     const float s = m->scale[i];
     normalMatrix[i] = (s != 0.0f) ? rotation[i] / (s * s) : glm::vec3(0.0f);
   }
-  glUniformMatrix4fv(lit_.model, 1, GL_FALSE, glm::value_ptr(world));
-  glUniformMatrix3fv(lit_.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
-  glUniform1f(lit_.alphaScale, shading.alphaScale * m->opacity);
-  glUniform1f(lit_.invert, shading.invert);
+  glUniformMatrix4fv(lit.model, 1, GL_FALSE, glm::value_ptr(world));
+  glUniformMatrix3fv(lit.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+  glUniform1f(lit.alphaScale, shading.alphaScale * m->opacity);
+  glUniform1f(lit.invert, shading.invert);
 
   const ShadowMap* map = FindShadowMap(usedShadowMap_);
   glActiveTexture(GL_TEXTURE0 + kShadowTextureUnit);
   glBindTexture(GL_TEXTURE_2D, map != nullptr && map->rendered ? map->texture : noShadowTexture_);
   glActiveTexture(GL_TEXTURE0 + kMaterialTextureUnit);
   for (const Batch& b : m->batches) {
-    if (loadedMaterial_ != &b) {
-      glUniform1f(lit_.diffuse, b.diffuse);
-      glUniform3fv(lit_.ambient, 1, glm::value_ptr(b.ambient));
-      glUniform3fv(lit_.emissive, 1, glm::value_ptr(b.emissive));
-      glUniform3fv(lit_.specular, 1, glm::value_ptr(b.specular));
-      glUniform1f(lit_.power, b.power);
-      glUniform1f(lit_.useTexture, b.texture != 0 ? 1.0f : 0.0f);
-      loadedMaterial_ = &b;
+    if (loadedMaterial_[variant] != &b) {
+      glUniform1f(lit.diffuse, b.diffuse);
+      glUniform3fv(lit.ambient, 1, glm::value_ptr(b.ambient));
+      glUniform3fv(lit.emissive, 1, glm::value_ptr(b.emissive));
+      glUniform3fv(lit.specular, 1, glm::value_ptr(b.specular));
+      glUniform1f(lit.power, b.power);
+      glUniform1f(lit.useTexture, b.texture != 0 ? 1.0f : 0.0f);
+      loadedMaterial_[variant] = &b;
     }
     glBindTexture(GL_TEXTURE_2D, b.texture);
     glDrawElements(GL_TRIANGLES, b.indexCount, GL_UNSIGNED_INT,
@@ -368,8 +389,7 @@ void Render3D::SetLightDirection(int light, Vec3 direction) {
   if (SpotLight* s = FindLight(light)) s->direction = Direction(direction, s->direction), ++sceneVersion_;
 }
 
-void Render3D::UploadScene() {
-  const LightingProgram& p = lit_;
+void Render3D::UploadScene(const LightingProgram& p) {
   glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection_));
   glUniform3fv(p.eye, 1, glm::value_ptr(eye_));
   glUniform1f(p.dirOn, dirOn_ ? 1.0f : 0.0f);
@@ -408,19 +428,13 @@ void Render3D::UploadScene() {
   }
 
   const ShadowMap* map = FindShadowMap(usedShadowMap_);
-  const bool shadows = map != nullptr && map->rendered;
-  glUniform1f(p.shadowOn, shadows ? 1.0f : 0.0f);
-  if (shadows) {
+  if (map != nullptr && map->rendered) {
     glUniformMatrix4fv(p.shadowMatrix, 1, GL_FALSE, glm::value_ptr(map->passMatrix));
     glUniform3fv(p.shadowBoxMin, 1, glm::value_ptr(map->passMin));
     glUniform3fv(p.shadowBoxMax, 1, glm::value_ptr(map->passMax));
     glUniform1f(p.shadowTexel, 1.0f / static_cast<float>(std::max(map->width, map->height)));
     glUniform1f(p.shadowBias, kShadowBiasWorld / std::max(map->passDepthRange, 1.0f));
-  } else {
-    const glm::mat4 none(1.0f);
-    glUniformMatrix4fv(p.shadowMatrix, 1, GL_FALSE, glm::value_ptr(none));
   }
-  uploadedVersion_ = sceneVersion_;
 }
 
 // ---- Shadow maps ----

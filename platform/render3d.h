@@ -36,7 +36,7 @@ class Render3D {
   Render3D& operator=(const Render3D&) = delete;
 
   // False when the shaders did not build: every call then does nothing.
-  bool ok() const { return lit_.program != 0 && depth_.program != 0; }
+  bool ok() const;
 
   int LoadModel(const std::string& path);
   void SetModelPosition(int model, Vec3 position);
@@ -91,11 +91,14 @@ class Render3D {
   Model* FindModel(int model);
   SpotLight* FindLight(int light);
   ShadowMap* FindShadowMap(int shadowMap);
-  void UploadScene();
+  // The lit program variant for the lights and shadow map in use.
+  int Variant() const;
+  void UploadScene(const LightingProgram& p);
   glm::mat4 ModelMatrix(const Model& m) const;
 
   int width_, height_;
-  LightingProgram lit_;
+  // Lit programs: bit 0 with spot lights, bit 1 with shadows.
+  LightingProgram lit_[4];
   DepthProgram depth_;
   GLuint noShadowTexture_ = 0;  // bound while no map is in use, so the sampler has a texture
 
@@ -119,6 +122,6 @@ class Render3D {
 
   // Scene uniforms live in the program; they are sent again only after something changed.
   unsigned sceneVersion_ = 1;
-  unsigned uploadedVersion_ = 0;
-  const Batch* loadedMaterial_ = nullptr;  // the batch whose material the program holds
+  unsigned uploadedVersion_[4] = {0, 0, 0, 0};
+  const Batch* loadedMaterial_[4] = {nullptr, nullptr, nullptr, nullptr};  // material each holds
 };
