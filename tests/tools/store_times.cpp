@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <unistd.h>
+
 #include "ranking/ranking.h"
 
 int main(int argc, char** argv) {
@@ -21,6 +23,7 @@ int main(int argc, char** argv) {
   }
   const char* path = argv[arg++];
   const int code = std::atoi(argv[arg++]);
+  std::srand(static_cast<unsigned>(::getpid()));
   TimeRanking ranking;
   FillEmptyRanking(ranking);
   for (; arg < argc; ++arg) {
@@ -31,6 +34,8 @@ int main(int argc, char** argv) {
     if (p != kNoPlace) InsertTime(ranking, p, t, code);
     // Leaving the result: re-read, merge and write.
     MergeRaceTime(ranking, path, true, t, code, lockWaitMs);
+    // A game stores a time at most once a race: never twice in the same millisecond.
+    ::usleep(1000 + static_cast<useconds_t>(std::rand() % 1000));
   }
   return 0;
 }
