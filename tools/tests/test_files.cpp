@@ -13,16 +13,29 @@
 
 namespace datagen_test {
 
+namespace {
+
+// The scratch folder lives for the test run and is removed when the program ends.
+struct ScratchDir {
+  std::string path;
+  ~ScratchDir() {
+    std::error_code error;
+    std::filesystem::remove_all(path, error);
+  }
+};
+
+}  // namespace
+
 const std::string& GeneratedDir() {
-  static const std::string dir = [] {
+  static const ScratchDir dir = [] {
     std::string path = (std::filesystem::temp_directory_path() /
                         ("tesvari_datagen_test_" + std::to_string(getpid())))
                            .string();
     std::filesystem::remove_all(path);
     if (!datagen::GenerateGameData(path)) std::fprintf(stderr, "generation failed\n");
-    return path;
+    return ScratchDir{path};
   }();
-  return dir;
+  return dir.path;
 }
 
 std::vector<uint8_t> ReadBytes(const std::string& path) {
