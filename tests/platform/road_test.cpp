@@ -1,0 +1,187 @@
+// The whole road of one game in the real game (replay harness, real window, generated data):
+// title, gate, code "C", evening, a drive off the course in the start area, the result, the
+// title again and Escape.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/image_file.h"
+#include "ranking/ranking.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Frames: Enter on the title at 5 hands over at 65; the gate hands over at 125; two Right
+// presses pick "C"; Enter at 150 hands over at 210; three Right presses pick the evening;
+// Enter at 245 hands over at 305; the race starts at 306. Throttle with a short left turn takes
+// the car off the course before the start line; Backspace at 540 returns to the title, and
+// Escape at 600 ends the game.
+constexpr char kRoadKeys[] =
+    "5 Enter down\n6 Enter up\n"
+    "130 Right down\n131 Right up\n140 Right down\n141 Right up\n"
+    "150 Enter down\n151 Enter up\n"
+    "215 Right down\n216 Right up\n225 Right down\n226 Right up\n235 Right down\n236 Right up\n"
+    "245 Enter down\n246 Enter up\n"
+    "306 LShift down\n306 Left down\n326 Left up\n"
+    "540 Backspace down\n541 Backspace up\n"
+    "600 Escape down\n";
+
+struct ReplayRun {
+  int status = -1;
+  std::string output;
+};
+
+// A working folder with the generated data, less the course model: where no model covers the
+// screen the race shows its time-of-day background.
+std::string MakeWorkFolder() {
+  char templ[] = "/tmp/tesvari-road-XXXXXX";
+  const std::string dir = ::mkdtemp(templ);
+  fs::create_directory(dir + "/dataQV");
+  for (const auto& entry : fs::directory_iterator(std::string(DATA_DIR) + "/dataQV")) {
+    if (entry.path().filename() == "stage2.mqo") continue;
+    fs::create_symlink(entry.path(), fs::path(dir) / "dataQV" / entry.path().filename());
+  }
+  std::ofstream(dir + "/keys.txt") << kRoadKeys;
+  return dir;
+}
+
+ReplayRun RunReplay(const std::string& dir, const std::vector<std::string>& extra) {
+  std::vector<std::string> args = {REPLAY_BIN, "--seed", "5", "--frames", "2000", "--keys",
+                                   "keys.txt", "--report"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  int pipeFds[2];
+  if (::pipe(pipeFds) != 0) return {};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(pipeFds[1], STDOUT_FILENO);
+    ::close(pipeFds[0]);
+    if (::chdir(dir.c_str()) != 0) ::_exit(127);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(pipeFds[1]);
+  ReplayRun run;
+  char buffer[512];
+  for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) run.output.append(buffer, n);
+  ::close(pipeFds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+std::vector<char> Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<char>((std::istreambuf_iterator<char>(in)), {});
+}
+
+struct Rgb {
+  int r, g, b;
+};
+
+Rgb Pixel(const RgbaImage& image, int x, int y) {
+  const uint8_t* p = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
+  return Rgb{p[0], p[1], p[2]};
+}
+
+double MeanBrightness(const RgbaImage& image) {
+  double sum = 0;
+  for (size_t i = 0; i < image.pixels.size(); i += 4) {
+    sum += image.pixels[i] + image.pixels[i + 1] + image.pixels[i + 2];
+  }
+  return sum / (image.pixels.size() / 4 * 3);
+}
+
+class Road : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    for (const std::string& dir : dirs) fs::remove_all(dir);
+  }
+  std::vector<std::string> dirs;
+};
+
+TEST_F(Road, AGameFromTheTitleToARetirementAndBack) {
+  const std::string dir = MakeWorkFolder();
+  dirs.push_back(dir);
+  const ReplayRun run =
+      RunReplay(dir, {"--shot", "400:race.png", "--shot", "520:result.png", "--shot",
+                      "560:title.png"});
+  ASSERT_EQ(run.status, 0) << run.output;
+
+  // Every screen of the road, for exactly as long as the flow says; Escape ended the game on
+  // frame 600, long before the 2000 frames allowed.
+  for (const char* line : {"screen=title frames=124 ", "screen=codegate frames=60 ",
+                           "screen=codeselect frames=85 ", "screen=timeselect frames=95 ",
+                           "screen=racesetup frames=1 ", "screen=race frames=234 "}) {
+    EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
+  }
+
+  // The ball layout of the race: 100 balls in range, then zeros.
+  const std::vector<char> layout = Bytes(dir + "/excd.ex");
+  ASSERT_EQ(layout.size(), 3600u);
+  for (int i = 0; i < 100; ++i) {
+    float ball[3];
+    std::memcpy(ball, &layout[12 * i], 12);
+    EXPECT_TRUE(ball[0] >= 50 && ball[0] <= 950) << "ball " << i << " x " << ball[0];
+    EXPECT_TRUE(ball[1] >= 20 && ball[1] <= 220) << "ball " << i << " size " << ball[1];
+    EXPECT_TRUE(ball[2] >= 50 && ball[2] <= 10050) << "ball " << i << " z " << ball[2];
+  }
+  for (size_t i = 1200; i < layout.size(); ++i) ASSERT_EQ(layout[i], 0) << "byte " << i;
+
+  // The ranking was written on leaving the result, and a retirement stores nothing.
+  TimeRanking stored;
+  std::memset(&stored, 0x55, sizeof stored);
+  ASSERT_TRUE(ReadRanking(stored, (dir + "/TimeRanking.tr").c_str()));
+  EXPECT_EQ(CountEntries(stored), 0);
+  EXPECT_EQ(stored.rankCode[0], 30);
+
+  RgbaImage race, result, title;
+  ASSERT_TRUE(LoadRgbaImage(dir + "/race.png", race));
+  ASSERT_TRUE(LoadRgbaImage(dir + "/result.png", result));
+  ASSERT_TRUE(LoadRgbaImage(dir + "/title.png", title));
+  ASSERT_EQ(race.width, 1000);
+  ASSERT_EQ(race.height, 600);
+
+  // The evening sky (100, 50, 0) where nothing is drawn, left of the middle.
+  const Rgb sky = Pixel(race, 50, 300);
+  EXPECT_EQ(sky.r, 100);
+  EXPECT_EQ(sky.g, 50);
+  EXPECT_EQ(sky.b, 0);
+  // The HUD: the white clock at the top middle.
+  int white = 0;
+  for (int y = 10; y < 55; ++y) {
+    for (int x = 400; x < 600; ++x) {
+      const Rgb p = Pixel(race, x, y);
+      if (p.r > 230 && p.g > 230 && p.b > 230) ++white;
+    }
+  }
+  EXPECT_GT(white, 200) << "no clock drawn";
+  // The result's veil darkens the race; the sky under it is a fifth of its brightness.
+  EXPECT_LT(MeanBrightness(result), MeanBrightness(race) * 0.6);
+  EXPECT_LT(Pixel(result, 50, 300).r, 40);
+}
+
+TEST_F(Road, TheSameSeedLaysOutTheSameBalls) {
+  const std::string first = MakeWorkFolder();
+  const std::string second = MakeWorkFolder();
+  dirs = {first, second};
+  // The layout is written on frame 306, as the race is set up.
+  ASSERT_EQ(RunReplay(first, {"--frames", "310"}).status, 0);
+  ASSERT_EQ(RunReplay(second, {"--frames", "310"}).status, 0);
+  const std::vector<char> a = Bytes(first + "/excd.ex");
+  ASSERT_EQ(a.size(), 3600u);
+  EXPECT_EQ(a, Bytes(second + "/excd.ex"));
+}
+
+}  // namespace
