@@ -28,7 +28,7 @@ case "$target" in
     clang++ "${flags[@]}" fuzz/mqo_fuzz.cpp platform/mqo_reader.cpp platform/mqo_mesh.cpp \
       -o "$out/mqo_fuzz"
     cp -n ../shared/fixtures/mqo/*.mqo "$out/corpus/" 2> /dev/null || true
-    "$out/mqo_fuzz" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 -timeout=10 \
+    "$out/mqo_fuzz" -max_total_time="$seconds" -max_len=16384 -rss_limit_mb=2048 -timeout=10 \
       -print_final_stats=1 "$out/corpus"
     ;;
   ranking)

@@ -1,12 +1,11 @@
 // lighting_shader.cpp -- shader sources for lit models and for the shadow map's depth pass.
 //
-// The light model is the classic fixed-function one:
+// The light model is the classic fixed-function one, with material colours from the model file:
 //   colour = clamp(emissive + ambient x sum(light ambient) + diffuse x sum(light diffuse x N.L))
 //            x texture + clamp(specular x sum(light specular x (N.H)^power))
 // with the spot lights' terms scaled by their cone factor and 1 / (a0 + a1 d + a2 d^2), and the
 // directional light's diffuse and specular terms by the shadow map's verdict.
 #include "platform/lighting_shader.h"
-
 
 #include <string>
 
@@ -109,7 +108,6 @@ uniform vec3 uSpotAmbient[MAX_SPOTS];
 uniform sampler2DShadow uShadowMap;
 uniform vec3 uShadowBoxMin;
 uniform vec3 uShadowBoxMax;
-uniform float uShadowTexel;
 uniform float uShadowBias;
 
 uniform float uAlphaScale;
@@ -227,7 +225,6 @@ LightingProgram MakeLightingProgram(bool spots, bool shadows) {
   p.shadowMatrix = at("uShadowMatrix");
   p.shadowBoxMin = at("uShadowBoxMin");
   p.shadowBoxMax = at("uShadowBoxMax");
-  p.shadowTexel = at("uShadowTexel");
   p.shadowBias = at("uShadowBias");
   glUseProgram(p.program);
   glUniform1i(at("uTexture"), kMaterialTextureUnit);

@@ -22,8 +22,7 @@ struct LightingProgram {
   GLint dirOn = -1, dirDirection = -1, dirDiffuse = -1, dirSpecular = -1, dirAmbient = -1;
   GLint spotCount = -1, spotPosition = -1, spotDirection = -1, spotCone = -1, spotRange = -1,
         spotAttenuation = -1, spotDiffuse = -1, spotSpecular = -1, spotAmbient = -1;
-  GLint shadowMatrix = -1, shadowBoxMin = -1, shadowBoxMax = -1,
-        shadowTexel = -1, shadowBias = -1;
+  GLint shadowMatrix = -1, shadowBoxMin = -1, shadowBoxMax = -1, shadowBias = -1;
 };
 
 // Writes depth only, for the shadow map.

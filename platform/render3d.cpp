@@ -432,7 +432,6 @@ void Render3D::UploadScene(const LightingProgram& p) {
     glUniformMatrix4fv(p.shadowMatrix, 1, GL_FALSE, glm::value_ptr(map->passMatrix));
     glUniform3fv(p.shadowBoxMin, 1, glm::value_ptr(map->passMin));
     glUniform3fv(p.shadowBoxMax, 1, glm::value_ptr(map->passMax));
-    glUniform1f(p.shadowTexel, 1.0f / static_cast<float>(std::max(map->width, map->height)));
     glUniform1f(p.shadowBias, kShadowBiasWorld / std::max(map->passDepthRange, 1.0f));
   }
 }
