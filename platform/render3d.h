@@ -12,6 +12,11 @@
 // - Faces show from their front side only (the side from which their corners run clockwise in
 //   Metasequoia's view, the side their normals point to); the shadow pass takes both sides.
 // - Light directions are the way the light travels (a light shining down is (0, -1, 0)).
+//   Until set, the directional light is on, white (diffuse 1, specular 0, ambient 0) and
+//   travels along (1, -1, 1). Spot lights are white (diffuse and specular 1, ambient 0); there
+//   is no global ambient light, so with every light off only emissive colours show.
+// - The spot cone angles are whole angles (as Direct3D's Phi and Theta): full light inside
+//   half the inner angle of the axis, none beyond half the outer one, a linear fade between.
 // - Only shadow slot 0 is drawn with; other slots are accepted and ignored.
 #pragma once
 
