@@ -3,6 +3,8 @@
 //
 //   tesvari-replay [--seed N] [--frames N] [--keys FILE] [--shot F:PATH]... [--pace] [--report]
 //                  [--null]
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -53,10 +55,18 @@ void RunNull(RealKit& kit, const ReplayOptions& options,
 }
 
 void RunGameScripted(RealKit& kit, const ReplayOptions& options, const KeyScript& keys,
-                     std::map<std::string, std::vector<double>>& timings) {
+                     std::map<std::string, std::vector<double>>& timings,
+                     Clock::time_point programStart) {
   long frame = 0;  // the loop pass running now, from 1
   kit.SetKeySource([&](int keyCode) { return keys.IsDown(keyCode, frame) ? 1 : 0; });
-  kit.SetPresentHook([&] { SaveShots(kit, options, frame - 1); });
+  kit.SetPresentHook([&] {
+    if (frame == 1 && options.report) {
+      // Start-up ends when the first frame is presented.
+      std::fprintf(stderr, "tesvari-replay: startup_ms=%.1f renderer=\"%s\"\n",
+                   MsSince(programStart), kit.RendererName().c_str());
+    }
+    SaveShots(kit, options, frame - 1);
+  });
 
   auto ctx = std::make_unique<GameContext>(kit);
   StartUp(*ctx);
@@ -81,6 +91,7 @@ void RunGameScripted(RealKit& kit, const ReplayOptions& options, const KeyScript
 #endif
 
 int main(int argc, char** argv) {
+  const Clock::time_point programStart = Clock::now();
   EnterGameFolder(TESVARI_INSTALLED_DATA);
   ReplayOptions options;
   std::string error;
@@ -113,8 +124,13 @@ int main(int argc, char** argv) {
   if (options.null) {
     RunNull(*kit, options, timings);
   } else {
-    RunGameScripted(*kit, options, keys, timings);
+    RunGameScripted(*kit, options, keys, timings, programStart);
   }
-  if (options.report) std::fputs(FrameReport(timings).c_str(), stdout);
+  if (options.report) {
+    std::fputs(FrameReport(timings).c_str(), stdout);
+    struct rusage usage;
+    ::getrusage(RUSAGE_SELF, &usage);
+    std::fprintf(stderr, "tesvari-replay: peak_rss_kb=%ld\n", usage.ru_maxrss);
+  }
   return 0;
 }

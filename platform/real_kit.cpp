@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <epoxy/gl.h>
 
 #include <chrono>
 #include <cstdint>
@@ -123,6 +124,12 @@ void RealKit::DisableSound() { soundDisabled_ = true; }
 void RealKit::SeedRandom(unsigned seed) {
   seededByHand = true;
   Generator().seed(seed);
+}
+
+std::string RealKit::RendererName() {
+  if (!HasGL()) return "";
+  const GLubyte* name = glGetString(GL_RENDERER);
+  return name != nullptr ? reinterpret_cast<const char*>(name) : "";
 }
 
 void RealKit::ResizeWindow(int width, int height) { window_->Resize(width, height); }

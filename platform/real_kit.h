@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/blend.h"
@@ -47,6 +48,8 @@ class RealKit final : public Kit {
   // The window's pixels as the last PresentFrame showed them, at the window's size; the
   // first call only starts keeping them.
   std::vector<uint8_t> ReadShownPixels(int& width, int& height);
+  // The OpenGL renderer's name, e.g. "llvmpipe (LLVM 15.0.6, 256 bits)"; empty without GL.
+  std::string RendererName();
   // Makes InitLibrary open no audio device (the game then runs silent).
   void DisableSound();
   SoundSystem* sound() { return sound_.get(); }
