@@ -550,6 +550,25 @@ TEST_F(ShadowTest, ShadowFollowsTheShadowLightDirection) {
   ExpectNear(GroundAt(f, 150, 0), {kLit, kLit, kLit}, 10, "old place");
 }
 
+// The headlight is not shadowed: it lights the ground inside the box's shadow like anywhere.
+TEST_F(ShadowTest, SpotLightShinesIntoTheShadowOfTheDirectionalLight) {
+  kit.SetShadowArea(shadowMap, MakeVec3(-1000, -1, -1000), MakeVec3(1000, 300, 1000));
+  const int spot = kit.CreateSpotLight(MakeVec3(150, 100, 0), MakeVec3(0, -1, 0),
+                                       static_cast<float>(kPi / 2), static_cast<float>(kPi / 4),
+                                       1000, 1, 0, 0);
+  ASSERT_GE(spot, 0);
+  Frame f = DrawScene(true);
+  // 0.2 ambient + 0.8 x 1 from the spot straight above.
+  ExpectNear(GroundAt(f, 150, 0), {255, 255, 255}, 6, "shadow under the spot");
+  // 50 units aside: 0.8 x N.L 0.894 x cone factor 0.864 on top of the ambient.
+  ExpectNear(GroundAt(f, 200, 0), {kShade + 158, kShade + 158, kShade + 158}, 10,
+             "shadow in the cone's fade");
+  ExpectNear(GroundAt(f, -300, 0), {kLit, kLit, kLit}, 10, "lit ground outside the cone");
+  kit.SetLightEnabled(spot, 0);
+  f = DrawScene(true);
+  ExpectNear(GroundAt(f, 150, 0), {kShade, kShade, kShade}, 10, "spot off");
+}
+
 TEST_F(ShadowTest, PassRestoresTheFramebufferAndViewportItFound) {
   GLuint framebuffer = 0, colour = 0;
   glGenFramebuffers(1, &framebuffer);
