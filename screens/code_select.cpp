@@ -3,29 +3,13 @@
 
 #include "app/flow.h"
 #include "app/texts.h"
+#include "screens/choice.h"
 #include "screens/screens.h"
 
 namespace {
 
 constexpr int kFirstCode = 1;   // "A"; index 0 ("--") cannot be chosen
 constexpr int kLastCode = 26;   // "Z"
-
-// One arrow key: a press steps once however long it is held, with no wrap-around at either end
-// (the end press is still latched, silently). Unarmed keys only clear their latch.
-void CodeArrow(GameContext& ctx, int key, int& latch, int step) {
-  if (ctx.kit.IsKeyDown(key) && ctx.codeKeysArmed == 1) {
-    if (latch == 0) {
-      const int next = ctx.playerCode + step;
-      if (next >= kFirstCode && next <= kLastCode) {
-        ctx.kit.StartSound(ctx.assets.selectSound, 1, 1);
-        ctx.playerCode = next;
-      }
-    }
-    latch = 1;
-  } else {
-    latch = 0;
-  }
-}
 
 }  // namespace
 
@@ -45,20 +29,16 @@ void CodeSelectFrame(GameContext& ctx) {
   Kit& kit = ctx.kit;
   // While the fade-out runs, the arrows and their latches are left alone.
   if (ctx.confirmPending == 0) {
-    CodeArrow(ctx, kKeyLeft, ctx.leftKeyLatch, -1);
-    CodeArrow(ctx, kKeyRight, ctx.rightKeyLatch, +1);
+    // The first frame of the screen only arms the keys.
+    const bool armed = ctx.codeKeysArmed == 1;
+    ChoiceArrow(ctx, kKeyLeft, ctx.leftKeyLatch, armed, -1, ctx.playerCode, kFirstCode, kLastCode);
+    ChoiceArrow(ctx, kKeyRight, ctx.rightKeyLatch, armed, +1, ctx.playerCode, kFirstCode,
+                kLastCode);
   }
 
-  const unsigned white = MakeColor(255, 255, 255);
   kit.SetBlendMode(kBlendAdd, FadeParameter(ctx.fade));
-  const char* format = Texts().arrowChoice.c_str();
-  const char* letter = CodeName(ctx, ctx.playerCode);
-  const int w = kit.MeasureFormattedText(ctx.assets.consolas150Font, format, letter);
-  kit.DrawFormattedText(static_cast<int>(ctx.screenWidth / 2 - w / 2),
-                        static_cast<int>(ctx.screenHeight * 0.45), white,
-                        ctx.assets.consolas150Font, format, letter);
-  kit.DrawFormattedText(10, 10, white, ctx.assets.meiryo18Font, "%s",
-                        Texts().codeSelectHelp.c_str());
+  DrawChoice(ctx, ctx.assets.consolas150Font, CodeName(ctx, ctx.playerCode),
+             Texts().codeSelectHelp.c_str());
 
   // The first frame only arms the keys, so an Enter still held from the title cannot pick a
   // code unseen; from the second frame on Enter confirms.
