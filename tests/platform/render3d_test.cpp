@@ -34,24 +34,15 @@ std::ostream& operator<<(std::ostream& out, const Rgb& c) {
   return out << "(" << c.r << ", " << c.g << ", " << c.b << ")";
 }
 
-// The back buffer, read once per check.
+// The back buffer as the kit reads it back (0xRRGGBBAA, y down). Read before drawing on.
 struct Frame {
-  std::vector<uint8_t> px;
+  RealKit* kit;
   Rgb at(int x, int y) const {
-    const uint8_t* p = &px[(static_cast<size_t>(599 - y) * 1000 + x) * 4];
-    return Rgb{p[0], p[1], p[2]};
+    const unsigned p = kit->ReadPixel(x, y);
+    return Rgb{static_cast<int>(p >> 24), static_cast<int>((p >> 16) & 0xFF),
+               static_cast<int>((p >> 8) & 0xFF)};
   }
 };
-
-Frame Grab() {
-  Frame f;
-  f.px.resize(1000 * 600 * 4);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-  glReadBuffer(GL_BACK);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, 1000, 600, GL_RGBA, GL_UNSIGNED_BYTE, f.px.data());
-  return f;
-}
 
 // ---- Models as MQO text -------------------------------------------------------------------------
 
@@ -171,6 +162,8 @@ class Render3DTest : public ::testing::Test {
   static int PixelX(float x, float h) { return static_cast<int>(std::lround(500 + x * 300 / (h * kTan30))); }
   static int PixelY(float z, float h) { return static_cast<int>(std::lround(300 - z * 300 / (h * kTan30))); }
 
+  Frame Grab() { return Frame{&kit}; }
+
   RealKit kit;
   fs::path dir_;
 };
@@ -273,6 +266,8 @@ TEST_F(Render3DTest, RotationsTurnTheModelInTheirOrder) {
       {"a quarter about Z lifts +X to +Y", false, {0, 0, half}, 0, 0},
       {"X then Y: +Y goes to +Z, then to +X", true, {half, half, 0}, 150, 0},
       {"a quarter about X turns +Y to +Z", true, {half, 0, 0}, 0, 150},
+      {"Y then Z: +X goes to -Z, which Z leaves alone", false, {0, half, half}, 0, -150},
+      {"X then Z: +Y goes to +Z, which Z leaves alone", true, {half, 0, half}, 0, 150},
   };
   const int xArm = Load("xarm.mqo", Box(Glowing(1, 1, 0), 0, -10, -10, 200, 10, 10));
   const int yArm = Load("yarm.mqo", Box(Glowing(1, 1, 0), -10, 0, -10, 10, 200, 10));
