@@ -66,7 +66,15 @@ bool WriteRanking(const TimeRanking& ranking, const char* path) {
 
   std::string temp = std::string(path) + ".XXXXXX";
   int fd = ::mkstemp(temp.data());
-  if (fd < 0) return false;
+  if (fd < 0) {
+    // A folder that takes no new files (a locked share) may still hold a ranking that anyone
+    // may write: store into it in place. A reader meanwhile sees a short file and ignores it.
+    if (!exists) return false;
+    fd = ::open(path, O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool written = WriteAll(fd, &ranking, sizeof ranking);
+    return (::close(fd) == 0) && written;
+  }
   // No fsync: the rename alone makes a killed game leave the old file or the new one, and a
   // flush to a network share could stall the frame.
   bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, &ranking, sizeof ranking);

@@ -25,7 +25,8 @@ bool ReadRanking(TimeRanking& ranking, const char* path);
 
 // Stores the whole block. The old file is replaced in one step (a new file written beside it,
 // then renamed over it), so a failed or interrupted write leaves the old ranking as it was.
-// A ranking file that exists but may not be written to is left alone. Returns whether the
+// A ranking file that exists but may not be written to is left alone; in a folder that takes
+// no new files, a ranking file that may be written is written in place. Returns whether the
 // block was stored.
 bool WriteRanking(const TimeRanking& ranking, const char* path);
 
