@@ -46,7 +46,11 @@ constexpr char kRetireRoad[] =
     "261 LShift down\n261 Left down\n285 Left up\n"
     "440 Backspace down\n441 Backspace up\n"
     "460 Escape down\n";
-constexpr long kFrameLimit = 600;  // well past Escape: a game still running here has hung up
+constexpr long kFrameLimit = 600;
+
+constexpr char kNoPlayer[] =
+    "as root, read-only places are only read-only for another user, and user 65534 cannot be "
+    "switched to or cannot reach the build folder here";  // well past Escape: a game still running here has hung up
 
 // Frames each screen ran on the road above: the title before the race (65) and after it
 // (441..459), the race from its set-up frame 261 to the leaving frame 440.
@@ -229,8 +233,8 @@ GameRun RunGame(const GameFolder& folder, const std::string& keys,
     ::dup2(err, 2);
     if (::geteuid() == 0) {
       if (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
-          ::setresuid(kNobody, kNobody, kNobody) != 0) {
-        ::_exit(126);
+          ::setresuid(kNobody, kNobody, kNobody) != 0 || ::access(REPLAY_BIN, X_OK) != 0) {
+        ::_exit(126);  // no other user here, or the build folder is closed to other users
       }
     }
     if (::chdir(folder.dir().c_str()) != 0) ::_exit(125);
@@ -288,7 +292,7 @@ class BadInput : public ::testing::Test {
     folder.GiveToPlayer();
     const GameRun run = RunGame(folder, kRetireRoad, env);
     ASSERT_TRUE(run.started);
-    if (run.status == 126) GTEST_SKIP() << "cannot run the game as an unprivileged user here";
+    if (run.status == 126) GTEST_SKIP() << kNoPlayer;
     EXPECT_TRUE(run.finished) << "the game hung\n" << run.output;
     EXPECT_EQ(run.status, 0) << run.output;
     // Ended by Escape on the title after the race, not by the frame limit: the screens ran
@@ -346,7 +350,7 @@ TEST_F(BadInput, DamagedDataFiles) {
     }
     caseFolder.GiveToPlayer();
     const GameRun run = RunGame(caseFolder, kRetireRoad);
-    if (run.status == 126) GTEST_SKIP() << "cannot run the game as an unprivileged user here";
+    if (run.status == 126) GTEST_SKIP() << kNoPlayer;
     EXPECT_TRUE(run.finished) << "the game hung\n" << run.output;
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.frames, kRoadFrames) << run.output;
@@ -357,7 +361,6 @@ TEST_F(BadInput, DamagedDataFiles) {
 // ---- The ranking file -----------------------------------------------------------------------
 
 TEST_F(BadInput, StoredTimesSurviveARetirement) {
-  LinkData();
   WriteAll(folder / "TimeRanking.tr", StoredRanking());
   PlayRoad();
   // A retirement stores nothing but the file is written: the same block, tail slots included.
@@ -445,7 +448,8 @@ int StoreTime(const GameFolder& folder, const char* code, const char* time) {
   if (pid == 0) {
     if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 ||
                              ::setresgid(kNobody, kNobody, kNobody) != 0 ||
-                             ::setresuid(kNobody, kNobody, kNobody) != 0)) {
+                             ::setresuid(kNobody, kNobody, kNobody) != 0 ||
+                             ::access(STORE_TIMES_BIN, X_OK) != 0)) {
       ::_exit(126);
     }
     if (::chdir(folder.dir().c_str()) != 0) ::_exit(125);
@@ -486,7 +490,7 @@ TEST(StoringATime, WhereverTheFileCanBeWritten) {
     ASSERT_EQ(::chmod((folder / "TimeRanking.tr").c_str(), c.fileMode), 0);
     ASSERT_EQ(::chmod(folder.dir().c_str(), c.dirMode), 0);
     const int status = StoreTime(folder, "4", "45.5");
-    if (status == 126) GTEST_SKIP() << "cannot run as an unprivileged user here";
+    if (status == 126) GTEST_SKIP() << kNoPlayer;
     EXPECT_EQ(status, 0);
     EXPECT_EQ(ReadAll(folder / "TimeRanking.tr"), c.stored ? withTime : StoredRanking());
     EXPECT_EQ(Mode(folder / "TimeRanking.tr"), c.fileMode);
