@@ -194,6 +194,14 @@ void Render2D::DrawRectangle(int x1, int y1, int x2, int y2, unsigned color, boo
     DrawQuad(quad, whiteTexture_, Shade::kImage, color, blend);
   };
   const float l = x1, t = y1, r = x2, b = y2;
+  const bool opaque = blend.mode == 0 || (blend.mode == 1 && blend.parameter == 255);
+  if (fill && opaque) {
+    // An opaque filled rectangle is a clear of that part of the picture: software GL clears
+    // far faster than it shades a quad, and the race and the title each begin with one that
+    // covers the whole screen. Like every 2D drawing, it leaves the depth buffer alone.
+    ClearRectangle(x1, y1, x2, y2, color);
+    return;
+  }
   if (fill || x2 - x1 <= 2 || y2 - y1 <= 2) {
     band(l, t, r, b);
     return;
@@ -204,6 +212,21 @@ void Render2D::DrawRectangle(int x1, int y1, int x2, int y2, unsigned color, boo
   band(l, b - 1, r, b);
   band(l, t + 1, l + 1, b - 1);
   band(r - 1, t + 1, r, b - 1);
+}
+
+void Render2D::ClearRectangle(int x1, int y1, int x2, int y2, unsigned color) {
+  x1 = std::clamp(x1, 0, kScreen2DWidth);
+  x2 = std::clamp(x2, 0, kScreen2DWidth);
+  y1 = std::clamp(y1, 0, kScreen2DHeight);
+  y2 = std::clamp(y2, 0, kScreen2DHeight);
+  if (x1 >= x2 || y1 >= y2) return;
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(x1, kScreen2DHeight - y2, x2 - x1, y2 - y1);  // GL counts rows from the bottom
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glClearColor(((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f,
+               (color & 0xFF) / 255.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glDisable(GL_SCISSOR_TEST);
 }
 
 // ---- Text bitmaps ----

@@ -43,6 +43,8 @@ class Render2D {
                     const BlendState& blend);
 
  private:
+  // An opaque filled rectangle, drawn as a clear of that part of the picture.
+  void ClearRectangle(int x1, int y1, int x2, int y2, unsigned color);
   struct Image {
     unsigned texture = 0;
     int width = 0;

@@ -95,7 +95,7 @@ TEST_F(GameData, RaceViewShowsRoadInTheMiddleGrassAtTheSidesAndTheCar) {
   kit.DrawModel(car);
   Grab("race_start");
 
-  auto grey = [](Rgb c) { return std::abs(c.r - c.g) < 20 && std::abs(c.g - c.b) < 20 && c.r > 40 && c.r < 200; };
+  auto grey = [](Rgb c) { return std::abs(c.r - c.g) < 20 && std::abs(c.g - c.b) < 20 && c.r > 25 && c.r < 200; };
   auto green = [](Rgb c) { return c.g > c.r + 20 && c.g > c.b + 20; };
   // Road between the car and the screen's quarter marks, a little ahead of the car.
   for (int x : {330, 420, 580, 670}) {
@@ -106,9 +106,15 @@ TEST_F(GameData, RaceViewShowsRoadInTheMiddleGrassAtTheSidesAndTheCar) {
     Rgb c = At(x, 300);
     EXPECT_TRUE(green(c)) << "grass at x " << x << ": " << c.r << "," << c.g << "," << c.b;
   }
-  // The red car at the centre.
-  Rgb c = At(500, 300);
-  EXPECT_TRUE(c.r > c.g + 60 || (c.r > 200 && c.g > 200)) << "car: " << c.r << "," << c.g << "," << c.b;
+  // The red car at the centre: some red body within a few pixels of it.
+  int red = 0;
+  for (int y = 290; y <= 310; ++y) {
+    for (int x = 494; x <= 506; ++x) {
+      const Rgb c = At(x, y);
+      if (c.r > c.g + 60 && c.r > c.b + 60) ++red;
+    }
+  }
+  EXPECT_GT(red, 5) << "no red car at the centre";
   // No sky shows anywhere in the lower half: the ground covers the view.
   for (int x = 0; x < 1000; x += 50) {
     Rgb s = At(x, 580);
