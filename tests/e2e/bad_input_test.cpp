@@ -46,11 +46,11 @@ constexpr char kRetireRoad[] =
     "261 LShift down\n261 Left down\n285 Left up\n"
     "440 Backspace down\n441 Backspace up\n"
     "460 Escape down\n";
-constexpr long kFrameLimit = 600;
+constexpr long kFrameLimit = 600;  // well past Escape: a game still running here has hung up
 
 constexpr char kNoPlayer[] =
     "as root, read-only places are only read-only for another user, and user 65534 cannot be "
-    "switched to or cannot reach the build folder here";  // well past Escape: a game still running here has hung up
+    "switched to or cannot reach the build folder here";
 
 // Frames each screen ran on the road above: the title before the race (65) and after it
 // (441..459), the race from its set-up frame 261 to the leaving frame 440.
