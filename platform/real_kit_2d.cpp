@@ -20,6 +20,13 @@ void RealKit::Stop2DPart() {
 // Without a GL context (InitLibrary failed or not yet called) there is no 2D part: loads
 // give -1 and drawing does nothing.
 
+namespace {
+// A blended drawing at strength 0 leaves the picture as it was (2D never touches depth); the
+// game draws several such every frame (a faded GO, the hit flash, the pause image), and
+// software GL would shade every one of their pixels for nothing.
+bool Invisible(const BlendState& blend) { return blend.mode != 0 && blend.parameter == 0; }
+}  // namespace
+
 int RealKit::LoadImage(const char* path, int) {
   if (!render2d_ || path == nullptr) return -1;
   return render2d_->LoadImage(ResolveDataPath(path).c_str());
@@ -27,12 +34,12 @@ int RealKit::LoadImage(const char* path, int) {
 
 void RealKit::DrawImageRotated(int x, int y, double scale, double angle, int image,
                                int transparent, int mirror) {
-  if (!render2d_) return;
+  if (!render2d_ || Invisible(blend_)) return;
   render2d_->DrawImage(x, y, scale, angle, image, transparent != 0, mirror != 0, blend_);
 }
 
 void RealKit::DrawRectangle(int x1, int y1, int x2, int y2, unsigned color, int fill) {
-  if (!render2d_) return;
+  if (!render2d_ || Invisible(blend_)) return;
   render2d_->DrawRectangle(x1, y1, x2, y2, color, fill != 0, blend_);
 }
 
@@ -44,7 +51,7 @@ int RealKit::CreateFontToHandle(const char* face, int size, int thickness, int f
 }
 
 void RealKit::DrawText(int x, int y, unsigned color, int font, const char*, const char* text) {
-  if (!text_ || text == nullptr) return;
+  if (!text_ || text == nullptr || Invisible(blend_)) return;
   text_->Draw(x, y, color, font, text, blend_);
 }
 
