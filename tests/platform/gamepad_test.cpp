@@ -10,6 +10,9 @@ class VirtualPad : public ::testing::Test {
  protected:
   void SetUp() override {
     kit.DisableSound();
+    // Other tests' windows on the same display may have the focus; like most games, SDL
+    // ignores controllers while the window is in the background.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     ASSERT_EQ(kit.InitLibrary(), 0);
     SDL_VirtualJoystickDesc desc;
     SDL_zero(desc);
