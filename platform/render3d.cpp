@@ -15,6 +15,7 @@
 #include "platform/image_file.h"
 #include "platform/mqo_reader.h"
 #include "platform/sjis.h"
+#include "platform/sphere_cull.h"
 
 namespace {
 
@@ -158,6 +159,10 @@ int Render3D::LoadModel(const std::string& path) {
   if (!ReadMqoFile(path, data)) return -1;
 
   auto model = std::make_unique<Model>();
+  if (!data.vertices.empty()) {
+    BoundingSphere(data.vertices[0].position, data.vertices.size(),
+                   sizeof(MqoVertex) / sizeof(float), &model->boundsCentre, &model->boundsRadius);
+  }
   GLint previousVao = 0, previousTexture = 0;
   glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &previousVao);
   glGetIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture);
@@ -242,10 +247,22 @@ glm::mat4 Render3D::ModelMatrix(const Model& m) const {
   return glm::scale(world, m.scale);
 }
 
+bool Render3D::OutsideView(const Model& m, const glm::mat4& world,
+                           const glm::mat4& viewProjection) const {
+  const glm::vec3 centre = glm::vec3(world * glm::vec4(m.boundsCentre, 1.0f));
+  const glm::vec3 s = glm::abs(m.scale);
+  return SphereOutsideView(viewProjection, centre, m.boundsRadius * std::max({s.x, s.y, s.z}));
+}
+
 void Render3D::DrawModel(int model, const BlendState& blend) {
   Model* m = FindModel(model);
   if (m == nullptr || m->batches.empty()) return;
   const glm::mat4 world = ModelMatrix(*m);
+  // Of the hundred balls along the course only a few are near the camera or the car: the rest
+  // would cost vertex work and clipping for nothing.
+  if (OutsideView(*m, world, activeShadowMap_ >= 0 ? passViewProjection_ : viewProjection_)) {
+    return;
+  }
 
   glBindVertexArray(m->vao);
   glEnable(GL_DEPTH_TEST);

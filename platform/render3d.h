@@ -84,6 +84,8 @@ class Render3D {
     std::vector<GLuint> textures;  // owned, shared by the batches
     glm::vec3 position{0.0f}, scale{1.0f}, rotation{0.0f};
     float opacity = 1.0f;
+    glm::vec3 boundsCentre{0.0f};  // the sphere round the model's own points
+    float boundsRadius = 0.0f;
   };
   struct SpotLight {
     bool on = true;
@@ -100,6 +102,8 @@ class Render3D {
   int Variant() const;
   void UploadScene(const LightingProgram& p);
   glm::mat4 ModelMatrix(const Model& m) const;
+  // True when nothing of the placed model can reach the view of `viewProjection`.
+  bool OutsideView(const Model& m, const glm::mat4& world, const glm::mat4& viewProjection) const;
 
   int width_, height_;
   // Lit programs: bit 0 with spot lights, bit 1 with shadows.
