@@ -61,9 +61,12 @@ std::string FindTexture(const std::string& modelPath, const std::string& cp932Na
   return found;
 }
 
-GLuint UploadTexture(const std::string& path) {
+// opaque tells whether every texel has full alpha.
+GLuint UploadTexture(const std::string& path, bool* opaque) {
   RgbaImage image;
   if (path.empty() || !LoadRgbaImage(path, image)) return 0;
+  *opaque = true;
+  for (size_t i = 3; i < image.pixels.size(); i += 4) *opaque = *opaque && image.pixels[i] == 255;
   GLuint texture = 0;
   glGenTextures(1, &texture);
   glBindTexture(GL_TEXTURE_2D, texture);
@@ -163,6 +166,7 @@ int Render3D::LoadModel(const std::string& path) {
     BoundingSphere(data.vertices[0].position, data.vertices.size(),
                    sizeof(MqoVertex) / sizeof(float), &model->boundsCentre, &model->boundsRadius);
   }
+  for (const MqoVertex& v : data.vertices) model->opaque = model->opaque && v.color[3] >= 1.0f;
   GLint previousVao = 0, previousTexture = 0;
   glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &previousVao);
   glGetIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture);
@@ -209,8 +213,10 @@ int Render3D::LoadModel(const std::string& path) {
       auto found = texturesByName.find(m.texture);
       if (found == texturesByName.end()) {
         // A texture that is missing leaves the material untextured.
-        GLuint texture = UploadTexture(FindTexture(path, m.texture));
+        bool opaqueTexture = true;
+        GLuint texture = UploadTexture(FindTexture(path, m.texture), &opaqueTexture);
         if (texture != 0) model->textures.push_back(texture);
+        model->opaque = model->opaque && opaqueTexture;
         found = texturesByName.emplace(m.texture, texture).first;
       }
       batch.texture = found->second;
@@ -302,6 +308,10 @@ void Render3D::DrawModel(int model, const BlendState& blend) {
   }
   const BlendShading shading = ApplyBlend(blend);
   glDisable(GL_POLYGON_OFFSET_FILL);
+  // Alpha 1 over the picture gives the source colour itself: blending would only make software
+  // GL read every sample back for nothing. Additive blending still adds.
+  const float alpha = shading.alphaScale * m->opacity;
+  if (blend.mode != 2 && alpha >= 1.0f && m->opaque) glDisable(GL_BLEND);
 
   // Normals take the inverse transpose: the rotation with the scale divided out.
   const glm::mat3 rotation = glm::mat3(world);
@@ -312,7 +322,7 @@ void Render3D::DrawModel(int model, const BlendState& blend) {
   }
   glUniformMatrix4fv(lit.model, 1, GL_FALSE, glm::value_ptr(world));
   glUniformMatrix3fv(lit.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
-  glUniform1f(lit.alphaScale, shading.alphaScale * m->opacity);
+  glUniform1f(lit.alphaScale, alpha);
   glUniform1f(lit.invert, shading.invert);
 
   const ShadowMap* map = FindShadowMap(usedShadowMap_);

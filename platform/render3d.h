@@ -84,6 +84,7 @@ class Render3D {
     std::vector<GLuint> textures;  // owned, shared by the batches
     glm::vec3 position{0.0f}, scale{1.0f}, rotation{0.0f};
     float opacity = 1.0f;
+    bool opaque = true;  // every vertex colour and texel has full alpha
     glm::vec3 boundsCentre{0.0f};  // the sphere round the model's own points
     float boundsRadius = 0.0f;
   };
