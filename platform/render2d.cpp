@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/frame_clear.h"
 #include "platform/gl_util.h"
 #include "platform/image_file.h"
 
@@ -220,11 +221,16 @@ void Render2D::ClearRectangle(int x1, int y1, int x2, int y2, unsigned color) {
   y1 = std::clamp(y1, 0, kScreen2DHeight);
   y2 = std::clamp(y2, 0, kScreen2DHeight);
   if (x1 >= x2 || y1 >= y2) return;
+  const float r = ((color >> 16) & 0xFF) / 255.0f, g = ((color >> 8) & 0xFF) / 255.0f,
+              b = (color & 0xFF) / 255.0f;
+  // GL counts rows from the bottom. A rectangle over the whole picture right after the frame's
+  // clear (the race's sky) only changes the colour that clear will use.
+  if (TakeOverFrameClear(x1, kScreen2DHeight - y2, x2 - x1, y2 - y1, r, g, b)) return;
+  FlushFrameClear();
   glEnable(GL_SCISSOR_TEST);
-  glScissor(x1, kScreen2DHeight - y2, x2 - x1, y2 - y1);  // GL counts rows from the bottom
+  glScissor(x1, kScreen2DHeight - y2, x2 - x1, y2 - y1);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glClearColor(((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f,
-               (color & 0xFF) / 255.0f, 1.0f);
+  glClearColor(r, g, b, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT);
   glDisable(GL_SCISSOR_TEST);
 }
@@ -273,6 +279,7 @@ void Render2D::DrawCoverage(unsigned texture, int x, int y, int width, int heigh
 void Render2D::DrawQuad(const Corner (&corners)[4], unsigned texture, Shade shade,
                         unsigned color, const BlendState& blend) {
   if (program_ == 0 || texture == 0) return;
+  FlushFrameClear();
   // Every state this pass relies on is set here, each time: the 3D pass changes them in
   // between, and the target may be the screen or an offscreen framebuffer alike.
   glUseProgram(program_);

@@ -11,6 +11,7 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <map>
 
+#include "platform/frame_clear.h"
 #include "platform/gl_util.h"
 #include "platform/image_file.h"
 #include "platform/mqo_reader.h"
@@ -291,6 +292,7 @@ void Render3D::DrawModel(int model, const BlendState& blend) {
     return;
   }
 
+  FlushFrameClear();
   // Only the front sides are drawn, so that a see-through model blends each pixel once. A
   // face's front is counter-clockwise on screen in this left-handed view; a mirroring scale
   // turns that round.

@@ -1,6 +1,7 @@
 // window.cpp -- the SDL window, its GL context, 60 Hz pacing and the keyboard.
 #include "platform/window.h"
 
+#include "platform/frame_clear.h"
 #include "platform/gl_util.h"
 
 #include <SDL.h>
@@ -98,6 +99,7 @@ bool Window::Open() {
 void Window::Close() {
   gamepads_.CloseAll();
   if (context_ != nullptr) {
+    DropFrameClear();
     ReleaseOffscreen();
     SDL_GL_DeleteContext(context_);
   }
@@ -129,6 +131,7 @@ void Window::Pace() {
 
 int Window::Present() {
   if (context_ == nullptr) return -1;
+  FlushFrameClear();
   if (offscreen_) ShowOffscreen();
   if (capture_) CaptureShown();
   if (pacing_ && !vsync_) Pace();
@@ -168,10 +171,8 @@ int Window::Clear() {
   offscreen_ = UseOffscreen();
   glBindFramebuffer(GL_FRAMEBUFFER, offscreen_ ? drawFbo_ : 0);
   glViewport(0, 0, width_, height_);
-  glDepthMask(GL_TRUE);
-  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-  glClearDepth(1.0);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // Carried out by the first drawing or reading of the picture (see frame_clear.h).
+  RequestFrameClear(offscreen_ ? drawFbo_ : 0, width_, height_);
   return 0;
 }
 
@@ -186,6 +187,7 @@ bool Window::IsScancodeDown(int scancode) const {
 std::vector<uint8_t> Window::ReadPixels() const {
   std::vector<uint8_t> rows;
   if (context_ == nullptr) return rows;
+  FlushFrameClear();
   std::vector<uint8_t> upsideDown(static_cast<size_t>(width_) * height_ * 4);
   GLint drawn = 0;
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawn);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/frame_clear.h"
 #include "platform/real_kit.h"
 #include "platform/render2d.h"
 
@@ -52,6 +53,7 @@ struct Frame {
 };
 
 Frame Grab() {
+  FlushFrameClear();  // the kit's own reads carry out the frame's clear first
   Frame f;
   f.px.resize(1000 * 600 * 4);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
@@ -278,6 +280,7 @@ TEST_F(Real2D, RectanglesFilledAndFramed) {
 TEST_F(Real2D, DrawsWhateverStateThe3DPassLeftAndKeepsTheDepth) {
   const int image = Load("red.png", 40, 40, [](int, int) { return kRed; });
   ASSERT_GE(image, 1);
+  FlushFrameClear();  // the frame's clear comes before the 3D pass
   glDepthMask(GL_TRUE);
   glClearDepth(0.25);
   glClear(GL_DEPTH_BUFFER_BIT);
