@@ -11,6 +11,7 @@
 
 #include "app/spherical.h"
 #include "race/race_steps.h"
+#include "race_test_helpers.h"
 #include "recording_kit.h"
 
 namespace {
@@ -51,25 +52,6 @@ void PutCarOnCourse(GameRun& run, Vec3 pos) {
   r.carPos = pos;
   r.heading = kStraight;
   r.gear = r.prevGear = 1;
-}
-
-// The frame's calls without input reads, engine sound levels and the pause image with its two
-// blend settings: what is left is the scene, the HUD and the result.
-std::vector<std::string> FrameOutput(const GameRun& run, GameContext& ctx, int frame) {
-  const std::string pause = "DrawImageRotated 500, 300, 1, 0, " + N(ctx.assets.pauseImage) + ",";
-  std::vector<std::string> all = run.kit.Output(frame);
-  std::vector<std::string> out;
-  for (size_t i = 0; i < all.size(); ++i) {
-    const std::string& line = all[i];
-    if (line.rfind("SetSoundVolume ", 0) == 0 || line.rfind("SetSoundFrequency ", 0) == 0) continue;
-    if (line.rfind(pause, 0) == 0) {
-      if (!out.empty() && out.back().rfind("SetBlendMode 2, ", 0) == 0) out.pop_back();
-      ++i;
-      continue;
-    }
-    out.push_back(line);
-  }
-  return out;
 }
 
 // The loop head, sky and 3D scene of a race frame with no balls, the car standing at car.
@@ -159,7 +141,7 @@ TEST(Hud, WholeFrameAtTheStartPosition) {
       "UseShadowMap 0, -1",
   };
   expected.insert(expected.end(), hud.begin(), hud.end());
-  EXPECT_THAT(FrameOutput(run, ctx, 1), ElementsAreArray(expected));
+  EXPECT_THAT(RaceOutput(run, ctx, 1), ElementsAreArray(expected));
 }
 
 TEST(Hud, WholeFrameMidRace) {
@@ -223,7 +205,7 @@ TEST(Hud, WholeFrameMidRace) {
       "UseShadowMap 0, -1",
   };
   expected.insert(expected.end(), tail.begin(), tail.end());
-  EXPECT_THAT(FrameOutput(run, ctx, 1), ElementsAreArray(expected));
+  EXPECT_THAT(RaceOutput(run, ctx, 1), ElementsAreArray(expected));
   EXPECT_DOUBLE_EQ(r.goFade, 0.475);
   EXPECT_DOUBLE_EQ(r.hitFlash, flash);
 }
@@ -468,14 +450,14 @@ TEST(Hud, HitFlashFadesAndRocks) {
     const int parameter = static_cast<int>(flash);
     const std::string image = Image(700, 180, 0.8, std::cos(flash) * flash * 0.1 * kPi / 180.0,
                                     ctx.assets.colImage);
-    const std::vector<std::string> calls = FrameOutput(run, ctx, f);
+    const std::vector<std::string> calls = RaceOutput(run, ctx, f);
     const auto at = std::find(calls.begin(), calls.end(), image);
     ASSERT_NE(at, calls.end()) << "frame " << f;
     ASSERT_EQ(*(at - 1), Blend(2, parameter)) << "frame " << f;
     if (parameter == 0 && zeroFrame == 0) zeroFrame = f;
   }
   EXPECT_EQ(zeroFrame, 77);
-  EXPECT_THAT(FrameOutput(run, ctx, 1), ::testing::Contains(Blend(2, 237)));
+  EXPECT_THAT(RaceOutput(run, ctx, 1), ::testing::Contains(Blend(2, 237)));
   // At 0 the flash is drawn with nothing to add, and upright.
   ctx.race.hitFlash = 0.0;
   const std::vector<std::string> calls = HudCalls(run);

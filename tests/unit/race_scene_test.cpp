@@ -10,6 +10,7 @@
 
 #include "app/spherical.h"
 #include "race/race_steps.h"
+#include "race_test_helpers.h"
 #include "recording_kit.h"
 
 namespace {
@@ -39,25 +40,6 @@ void PutCarOnCourse(GameRun& run, Vec3 pos, double heading = kStraight) {
   r.gear = r.prevGear = 1;
 }
 
-// The calls of a frame that belong to the scene: everything but the input reads, the engine
-// sound levels and the pause image with its two blend settings, which the driving adds.
-std::vector<std::string> SceneOutput(const GameRun& run, GameContext& ctx, int frame) {
-  const std::string pause = "DrawImageRotated 500, 300, 1, 0, " + N(ctx.assets.pauseImage) + ",";
-  std::vector<std::string> all = run.kit.Output(frame);
-  std::vector<std::string> out;
-  for (size_t i = 0; i < all.size(); ++i) {
-    const std::string& line = all[i];
-    if (line.rfind("SetSoundVolume ", 0) == 0 || line.rfind("SetSoundFrequency ", 0) == 0) continue;
-    if (line.rfind(pause, 0) == 0) {
-      if (!out.empty() && out.back().rfind("SetBlendMode 2, ", 0) == 0) out.pop_back();
-      ++i;  // the blend mode set back to none after the image
-      continue;
-    }
-    out.push_back(line);
-  }
-  return out;
-}
-
 // The calls from the first scene call up to the car's last draw, with each ball's placement
 // folded into its draw, so that the order of the passes can be read at a glance.
 std::vector<std::string> ScenePart(const GameRun& run, GameContext& ctx, int frame) {
@@ -65,7 +47,7 @@ std::vector<std::string> ScenePart(const GameRun& run, GameContext& ctx, int fra
   const std::string lastCar = "DrawModel " + N(ctx.assets.carModel);
   std::vector<std::string> out;
   bool inScene = false;
-  for (const std::string& line : SceneOutput(run, ctx, frame)) {
+  for (const std::string& line : RaceOutput(run, ctx, frame)) {
     if (line.rfind("DrawRectangle ", 0) == 0) inScene = true;
     if (!inScene) continue;
     if (line.rfind("SetModel", 0) == 0 && line.find(" " + ball + ", ") != std::string::npos) continue;
@@ -163,7 +145,7 @@ TEST(RaceScene, FrameDrawsSkyCameraCarHeadlightAndBothPassesInOrder) {
   EXPECT_THAT(ScenePart(run, ctx, 1), ElementsAreArray(expected));
 
   // The loop head comes before the sky, and the shadow map is unbound last of all.
-  const std::vector<std::string> frame = SceneOutput(run, ctx, 1);
+  const std::vector<std::string> frame = RaceOutput(run, ctx, 1);
   ASSERT_GE(frame.size(), 5u);
   EXPECT_EQ(frame[4], "DrawRectangle 0, 0, 1000, 600, 0x643200, 1");
   EXPECT_EQ(frame.back(), "UseShadowMap 0, -1");

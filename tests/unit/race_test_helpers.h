@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "app/game_context.h"
 #include "recording_kit.h"
@@ -32,6 +33,27 @@ inline std::vector<std::string> CallsOn(const RecordingKit& kit, int frame, cons
   std::vector<std::string> out;
   for (const std::string& line : kit.Calls(frame, op)) {
     if (line.find(args) != std::string::npos) out.push_back(line);
+  }
+  return out;
+}
+
+// The calls of a race frame that belong to the scene, the HUD and the result: everything but the
+// input reads, the engine sound levels and the pause image with its two blend settings, which
+// the driving adds.
+inline std::vector<std::string> RaceOutput(const GameRun& run, GameContext& ctx, int frame) {
+  const std::string pause =
+      "DrawImageRotated 500, 300, 1, 0, " + std::to_string(ctx.assets.pauseImage) + ",";
+  std::vector<std::string> all = run.kit.Output(frame);
+  std::vector<std::string> out;
+  for (size_t i = 0; i < all.size(); ++i) {
+    const std::string& line = all[i];
+    if (line.rfind("SetSoundVolume ", 0) == 0 || line.rfind("SetSoundFrequency ", 0) == 0) continue;
+    if (line.rfind(pause, 0) == 0) {
+      if (!out.empty() && out.back().rfind("SetBlendMode 2, ", 0) == 0) out.pop_back();
+      ++i;  // the blend mode set back to none after the image
+      continue;
+    }
+    out.push_back(line);
   }
   return out;
 }
