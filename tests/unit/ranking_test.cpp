@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -251,13 +252,31 @@ TEST_F(RankingFile, AFailedWriteLeavesTheOldFileWholeAndNoTemporaryFile) {
   EXPECT_EQ(files, 1) << "the half-written temporary file is removed";
 }
 
+// Whether WriteRanking stores the block, asked as an ordinary user: root writes anywhere, so a
+// test run as root asks from a child process that has become "nobody".
+bool WritesAsAnOrdinaryUser(const TimeRanking& ranking, const std::string& path) {
+  if (::geteuid() != 0) return WriteRanking(ranking, path.c_str());
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+    ::_exit(WriteRanking(ranking, path.c_str()) ? 1 : 0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 2) << "could not become nobody";
+  return WIFEXITED(status) && WEXITSTATUS(status) == 1;
+}
+
 TEST_F(RankingFile, AReadOnlyRankingFileIsNotReplaced) {
   const std::vector<uint8_t> original = HandMadeFile();
   PutFile(path, original);
+  ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);  // the folder takes new files from anyone
   ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
-  if (::access(path.c_str(), W_OK) == 0) GTEST_SKIP() << "running as a user who writes anywhere";
-  EXPECT_FALSE(WriteRanking(RankingOf({10.0}), path.c_str()));
+  EXPECT_FALSE(WritesAsAnOrdinaryUser(RankingOf({10.0}), path));
   EXPECT_EQ(FileBytes(path), original);
+  ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+  EXPECT_TRUE(WritesAsAnOrdinaryUser(RankingOf({10.0}), path)) << "writable again";
+  EXPECT_NE(FileBytes(path), original);
 }
 
 TEST_F(RankingFile, ADirectoryInPlaceOfTheFileIsLeftAlone) {
