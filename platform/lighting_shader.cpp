@@ -164,7 +164,11 @@ void main() {
 #endif
 
   vec3 colour = clamp(lightSum, 0.0, 1.0);
+#ifdef TEXTURED
   vec4 texel = uUseTexture > 0.5 ? texture(uTexture, vUv) : vec4(1.0);
+#else
+  vec4 texel = vec4(1.0);
+#endif
   colour = clamp(colour * texel.rgb + clamp(specular, 0.0, 1.0), 0.0, 1.0);
   colour = mix(colour, vec3(1.0) - colour, uInvert);
   fragColor = vec4(colour, clamp(vColor.a * texel.a * uAlphaScale, 0.0, 1.0));
@@ -184,13 +188,14 @@ void main() {}
 
 }  // namespace
 
-LightingProgram MakeLightingProgram(bool spots, bool shadows) {
+LightingProgram MakeLightingProgram(bool spots, bool shadows, bool textured) {
   static_assert(kMaxSpotLights == 4, "MAX_SPOTS in the shader");
   // Software GL runs every instruction of a shader whether a branch is taken or not, so the
-  // spot-light and shadow code are only compiled into the variants that use them.
+  // spot-light, shadow and texture code are only compiled into the variants that use them.
   std::string fragment = "#version 330 core\n";
   if (spots) fragment += "#define SPOTS\n";
   if (shadows) fragment += "#define SHADOWS\n";
+  if (textured) fragment += "#define TEXTURED\n";
   fragment += kLitFragment;
   LightingProgram p;
   p.program = CompileProgram("model", kLitVertex, fragment.c_str());

@@ -33,5 +33,5 @@ struct DepthProgram {
 
 // Compile and link; program 0 when the driver refuses (the log goes to stderr). The variants
 // with spot lights and with shadows carry that code; the others leave it out.
-LightingProgram MakeLightingProgram(bool spots, bool shadows);
+LightingProgram MakeLightingProgram(bool spots, bool shadows, bool textured);
 DepthProgram MakeDepthProgram();

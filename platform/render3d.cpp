@@ -85,7 +85,9 @@ GLuint UploadTexture(const std::string& path, bool* opaque) {
 }  // namespace
 
 Render3D::Render3D(int width, int height) : width_(width), height_(height) {
-  for (int v = 0; v < 4; ++v) lit_[v] = MakeLightingProgram((v & 1) != 0, (v & 2) != 0);
+  for (int v = 0; v < kVariants; ++v) {
+    lit_[v] = MakeLightingProgram((v & 1) != 0, (v & 2) != 0, (v & 4) != 0);
+  }
   depth_ = MakeDepthProgram();
 
   // A 1 x 1 map at the far depth: everything compared against it is lit.
@@ -133,11 +135,11 @@ bool Render3D::ok() const {
   return depth_.program != 0;
 }
 
-int Render3D::Variant() const {
+int Render3D::Variant(const Model& m) const {
   bool spots = false;
   for (const SpotLight& s : spots_) spots |= s.on;
   const ShadowMap* map = usedShadowMap_ >= 0 ? &shadowMaps_[usedShadowMap_] : nullptr;
-  return (spots ? 1 : 0) | (map != nullptr && map->rendered ? 2 : 0);
+  return (spots ? 1 : 0) | (map != nullptr && map->rendered ? 2 : 0) | (m.textured ? 4 : 0);
 }
 
 Render3D::Model* Render3D::FindModel(int model) {
@@ -217,6 +219,7 @@ int Render3D::LoadModel(const std::string& path) {
         bool opaqueTexture = true;
         GLuint texture = UploadTexture(FindTexture(path, m.texture), &opaqueTexture);
         if (texture != 0) model->textures.push_back(texture);
+        model->textured = model->textured || texture != 0;
         model->opaque = model->opaque && opaqueTexture;
         found = texturesByName.emplace(m.texture, texture).first;
       }
@@ -301,7 +304,7 @@ void Render3D::DrawModel(int model, const BlendState& blend) {
   const bool mirrored = ((m->scale.x < 0.0f) != (m->scale.y < 0.0f)) != (m->scale.z < 0.0f);
   glFrontFace(mirrored ? GL_CW : GL_CCW);
 
-  const int variant = Variant();
+  const int variant = Variant(*m);
   const LightingProgram& lit = lit_[variant];
   glUseProgram(lit.program);
   if (uploadedVersion_[variant] != sceneVersion_) {

@@ -84,7 +84,8 @@ class Render3D {
     std::vector<GLuint> textures;  // owned, shared by the batches
     glm::vec3 position{0.0f}, scale{1.0f}, rotation{0.0f};
     float opacity = 1.0f;
-    bool opaque = true;  // every vertex colour and texel has full alpha
+    bool opaque = true;     // every vertex colour and texel has full alpha
+    bool textured = false;  // some material has a texture
     glm::vec3 boundsCentre{0.0f};  // the sphere round the model's own points
     float boundsRadius = 0.0f;
   };
@@ -99,16 +100,17 @@ class Render3D {
   Model* FindModel(int model);
   SpotLight* FindLight(int light);
   ShadowMap* FindShadowMap(int shadowMap);
-  // The lit program variant for the lights and shadow map in use.
-  int Variant() const;
+  // The lit program variant for the lights and shadow map in use and the model's textures.
+  int Variant(const Model& m) const;
   void UploadScene(const LightingProgram& p);
   glm::mat4 ModelMatrix(const Model& m) const;
   // True when nothing of the placed model can reach the view of `viewProjection`.
   bool OutsideView(const Model& m, const glm::mat4& world, const glm::mat4& viewProjection) const;
 
   int width_, height_;
-  // Lit programs: bit 0 with spot lights, bit 1 with shadows.
-  LightingProgram lit_[4];
+  // Lit programs: bit 0 with spot lights, bit 1 with shadows, bit 2 with textures.
+  static constexpr int kVariants = 8;
+  LightingProgram lit_[kVariants];
   DepthProgram depth_;
   GLuint noShadowTexture_ = 0;  // bound while no map is in use, so the sampler has a texture
 
@@ -132,6 +134,6 @@ class Render3D {
 
   // Scene uniforms live in the program; they are sent again only after something changed.
   unsigned sceneVersion_ = 1;
-  unsigned uploadedVersion_[4] = {0, 0, 0, 0};
-  const Batch* loadedMaterial_[4] = {nullptr, nullptr, nullptr, nullptr};  // material each holds
+  unsigned uploadedVersion_[kVariants] = {};
+  const Batch* loadedMaterial_[kVariants] = {};  // the material each program holds
 };
