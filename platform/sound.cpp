@@ -28,17 +28,17 @@ bool DecodeWav(const char* path, Pcm& out) {
   if (path == nullptr) return false;
   SDL_RWops* file = SDL_RWFromFile(path, "rb");
   if (file == nullptr) return false;
-  SDL_AudioSpec spec;
+  SDL_AudioSpec wav;
   Uint8* data = nullptr;
   Uint32 length = 0;
-  if (SDL_LoadWAV_RW(file, 1, &spec, &data, &length) == nullptr) return false;
+  if (SDL_LoadWAV_RW(file, 1, &wav, &data, &length) == nullptr) return false;
 
-  const int channels = std::min<int>(spec.channels, 2);
-  bool ok = spec.freq > 0 && spec.channels > 0 && length > 0;
+  const int channels = std::min<int>(wav.channels, 2);
+  bool ok = wav.freq > 0 && wav.channels > 0 && length > 0;
   SDL_AudioCVT cvt;
   if (ok) {
-    ok = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, channels,
-                           spec.freq) >= 0;
+    ok = SDL_BuildAudioCVT(&cvt, wav.format, wav.channels, wav.freq, AUDIO_S16SYS, channels,
+                           wav.freq) >= 0;
   }
   std::vector<Uint8> bytes;
   if (ok) {
@@ -57,7 +57,7 @@ bool DecodeWav(const char* path, Pcm& out) {
   out.samples.resize(frames * channels);
   std::memcpy(out.samples.data(), bytes.data(), out.samples.size() * sizeof(int16_t));
   out.channels = channels;
-  out.rate = spec.freq;
+  out.rate = wav.freq;
   return true;
 }
 
