@@ -37,6 +37,19 @@ bool DisplayRunsAt60(SDL_Window* window) {
   return mode.refresh_rate == 59 || mode.refresh_rate == 60;
 }
 
+// The bound read buffer's pixels as RGBA rows, top row first (GL counts rows from the bottom).
+std::vector<uint8_t> ReadBoundPixels(int width, int height) {
+  std::vector<uint8_t> upsideDown(static_cast<size_t>(width) * height * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, upsideDown.data());
+  std::vector<uint8_t> rows(upsideDown.size());
+  const size_t stride = static_cast<size_t>(width) * 4;
+  for (int y = 0; y < height; ++y) {
+    std::copy_n(&upsideDown[(height - 1 - y) * stride], stride, &rows[y * stride]);
+  }
+  return rows;
+}
+
 }  // namespace
 
 Window::~Window() { Close(); }
@@ -188,7 +201,6 @@ std::vector<uint8_t> Window::ReadPixels() const {
   std::vector<uint8_t> rows;
   if (context_ == nullptr) return rows;
   FlushFrameClear();
-  std::vector<uint8_t> upsideDown(static_cast<size_t>(width_) * height_ * 4);
   GLint drawn = 0;
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawn);
   if (offscreen_) {
@@ -203,14 +215,8 @@ std::vector<uint8_t> Window::ReadPixels() const {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     glReadBuffer(GL_BACK);
   }
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, upsideDown.data());
+  rows = ReadBoundPixels(width_, height_);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawn));
-  rows.resize(upsideDown.size());
-  const size_t stride = static_cast<size_t>(width_) * 4;
-  for (int y = 0; y < height_; ++y) {
-    std::copy_n(&upsideDown[(height_ - 1 - y) * stride], stride, &rows[y * stride]);
-  }
   return rows;
 }
 
@@ -315,19 +321,12 @@ void Window::Resize(int width, int height) {
 
 void Window::CaptureShown() {
   SDL_GL_GetDrawableSize(window_, &shownWidth_, &shownHeight_);
-  std::vector<uint8_t> upsideDown(static_cast<size_t>(shownWidth_) * shownHeight_ * 4);
   GLint drawn = 0;
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawn);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
   glReadBuffer(GL_BACK);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, shownWidth_, shownHeight_, GL_RGBA, GL_UNSIGNED_BYTE, upsideDown.data());
+  shown_ = ReadBoundPixels(shownWidth_, shownHeight_);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawn));
-  shown_.resize(upsideDown.size());
-  const size_t stride = static_cast<size_t>(shownWidth_) * 4;
-  for (int y = 0; y < shownHeight_; ++y) {
-    std::copy_n(&upsideDown[(shownHeight_ - 1 - y) * stride], stride, &shown_[y * stride]);
-  }
 }
 
 std::vector<uint8_t> Window::ReadShownPixels(int& width, int& height) {
