@@ -234,20 +234,22 @@ bool ReadMaterials(Lines& lines, MqoModel& model) {
   return false;
 }
 
+// Whether a line ends a vertex or face list: its closing brace, or, for a list that lost its
+// brace, a top-level keyword or a chunk opening (left for the caller to read again).
+bool EndsListChunk(Lines& lines, std::string_view line) {
+  if (StartsWith(line, "}")) return true;
+  if (IsTopLevelKeyword(line) || EndsWithOpenBrace(line)) {
+    lines.StepBack();
+    return true;
+  }
+  return false;
+}
+
 // vertex chunk: "x y z" a line.
 bool ReadVertices(Lines& lines, MqoObjectData& obj, MqoLimits& limits) {
   std::string_view line;
   while (lines.Next(line)) {
-    if (StartsWith(line, "}")) return true;
-    if (IsTopLevelKeyword(line)) {
-      lines.StepBack();
-      return true;
-    }
-    // A chunk opening here means this one lost its closing brace.
-    if (EndsWithOpenBrace(line)) {
-      lines.StepBack();
-      return true;
-    }
+    if (EndsListChunk(lines, line)) return true;
     Scanner s(line);
     float p[3] = {0.0f, 0.0f, 0.0f};
     if (!s.Float(p[0])) continue;  // noise: not a vertex
@@ -351,15 +353,7 @@ void ReadFaceLine(std::string_view line, MqoObjectData& obj, MqoLimits& limits) 
 bool ReadFaces(Lines& lines, MqoObjectData& obj, MqoLimits& limits) {
   std::string_view line;
   while (lines.Next(line)) {
-    if (StartsWith(line, "}")) return true;
-    if (IsTopLevelKeyword(line)) {
-      lines.StepBack();
-      return true;
-    }
-    if (EndsWithOpenBrace(line)) {
-      lines.StepBack();
-      return true;
-    }
+    if (EndsListChunk(lines, line)) return true;
     ReadFaceLine(line, obj, limits);
   }
   return false;

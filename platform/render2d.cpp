@@ -132,21 +132,9 @@ int Render2D::LoadImage(const std::string& path) {
   Image image;
   image.width = rgba.width;
   image.height = rgba.height;
-  glGenTextures(1, &image.texture);
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, image.texture);
-  glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rgba.width, rgba.height, 0, GL_RGBA,
-               GL_UNSIGNED_BYTE, rgba.pixels.data());
   // Mipmaps keep small drawings (the steering wheel at a fifth) smooth; at scale 1 the
   // full-size level is sampled on pixel centres, exactly.
-  glGenerateMipmap(GL_TEXTURE_2D);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  image.texture = UploadRgbaTexture(rgba.width, rgba.height, rgba.pixels.data(), GL_CLAMP_TO_EDGE);
   CheckGLError("LoadImage");
   images_.push_back(image);
   // Handles start at 1, so that a handle left at zero is never an image.
