@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/real_kit.h"
+#include "test_kit.h"
 
 namespace {
 
@@ -40,11 +41,7 @@ class DrawShortcutsTest : public ::testing::Test {
            ("tesvari_short_" + std::to_string(::getpid()) + "_" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir_);
-    kit.SetScreenMode(1000, 600, 32, 60);
-    kit.SetAntiAliasing(4, 2);
-    kit.DisableSound();
-    kit.SetPacing(false);
-    ASSERT_EQ(kit.InitLibrary(), 0) << "no GL 3.3 context; run under xvfb-run";
+    ASSERT_EQ(StartTestKit(kit), 0) << "no GL 3.3 context; run under xvfb-run";
     kit.SetDefaultLightEnabled(0);
     kit.ClearFrame();
   }

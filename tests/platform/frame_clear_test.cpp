@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/real_kit.h"
+#include "test_kit.h"
 
 namespace {
 
@@ -39,11 +40,7 @@ class FrameClearTest : public ::testing::Test {
   void SetUp() override {
     dir_ = fs::temp_directory_path() / ("tesvari_clear_" + std::to_string(::getpid()));
     fs::create_directories(dir_);
-    kit.SetScreenMode(1000, 600, 32, 60);
-    kit.SetAntiAliasing(4, 2);
-    kit.DisableSound();
-    kit.SetPacing(false);
-    ASSERT_EQ(kit.InitLibrary(), 0) << "no GL 3.3 context; run under xvfb-run";
+    ASSERT_EQ(StartTestKit(kit), 0) << "no GL 3.3 context; run under xvfb-run";
     kit.SetDefaultLightEnabled(0);
     std::ofstream(dir_ / "red.mqo") << Box(1, 0, 0, 50);
     red_ = kit.LoadModel((dir_ / "red.mqo").string().c_str());

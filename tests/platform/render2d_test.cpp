@@ -15,6 +15,7 @@
 
 #include "platform/frame_clear.h"
 #include "platform/real_kit.h"
+#include "test_kit.h"
 #include "platform/render2d.h"
 
 namespace {
@@ -85,11 +86,7 @@ class Real2D : public ::testing::Test {
     char pattern[] = "/tmp/tesvari_2d_XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir = pattern;
-    kit.SetScreenMode(1000, 600, 32, 60);
-    kit.SetAntiAliasing(4, 2);
-    kit.DisableSound();
-    kit.SetPacing(false);
-    ASSERT_EQ(kit.InitLibrary(), 0) << "no GL 3.3 context; run under xvfb-run";
+    ASSERT_EQ(StartTestKit(kit), 0) << "no GL 3.3 context; run under xvfb-run";
     kit.ClearFrame();
   }
   void TearDown() override { fs::remove_all(dir); }

@@ -18,6 +18,7 @@
 
 #include "platform/mqo_reader.h"
 #include "platform/real_kit.h"
+#include "test_kit.h"
 
 namespace {
 
@@ -131,11 +132,7 @@ class Render3DTest : public ::testing::Test {
     dir_ = fs::temp_directory_path() / ("tesvari3d_" + std::to_string(::getpid()) + "_" +
                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir_);
-    kit.SetScreenMode(1000, 600, 32, 60);
-    kit.SetAntiAliasing(4, 2);
-    kit.DisableSound();
-    kit.SetPacing(false);
-    ASSERT_EQ(kit.InitLibrary(), 0) << "no GL 3.3 context; run under xvfb-run";
+    ASSERT_EQ(StartTestKit(kit), 0) << "no GL 3.3 context; run under xvfb-run";
     kit.ClearFrame();
   }
   void TearDown() override {

@@ -12,6 +12,7 @@
 
 #include "app/texts.h"
 #include "platform/real_kit.h"
+#include "test_kit.h"
 #include "platform/render2d.h"
 #include "platform/text.h"
 
@@ -63,11 +64,7 @@ Ink FindInk(const Frame& f, int x0, int y0, int x1, int y1, Rgb background) {
 class RealText : public ::testing::Test {
  protected:
   void SetUp() override {
-    kit.SetScreenMode(1000, 600, 32, 60);
-    kit.SetAntiAliasing(4, 2);
-    kit.DisableSound();
-    kit.SetPacing(false);
-    ASSERT_EQ(kit.InitLibrary(), 0) << "no GL 3.3 context; run under xvfb-run";
+    ASSERT_EQ(StartTestKit(kit), 0) << "no GL 3.3 context; run under xvfb-run";
     kit.ClearFrame();
   }
   void Fill(Rgb c) {
