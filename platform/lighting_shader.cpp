@@ -106,34 +106,24 @@ uniform vec3 uSpotSpecular[MAX_SPOTS];
 uniform vec3 uSpotAmbient[MAX_SPOTS];
 
 uniform sampler2DShadow uShadowMap;
-uniform vec3 uShadowBoxMin;
-uniform vec3 uShadowBoxMax;
 uniform float uShadowBias;
 
 uniform float uAlphaScale;
 uniform float uInvert;
-
-#ifdef SHADOWS
-// 1 where the directional light reaches, 0 in shadow. One lookup of the compared map with
-// linear filtering blends the verdicts of the four nearest texels: a soft edge for the price of
-// one lookup, which is what software GL can afford over the whole screen.
-float Lit() {
-  if (any(lessThan(vWorld, uShadowBoxMin)) || any(greaterThan(vWorld, uShadowBoxMax))) return 1.0;
-  if (vShadow.z >= 1.0) return 1.0;
-  return texture(uShadowMap, vec3(vShadow.xy, vShadow.z - uShadowBias));
-}
-#endif
 
 void main() {
   vec3 base = vColor.rgb;
   vec3 diffuse = vDiffuse;
   vec3 specular = vSpecular;
 #ifdef SHADOWS
-  if (diffuse.r + diffuse.g + diffuse.b + specular.r + specular.g + specular.b > 0.0) {
-    float lit = Lit();
-    diffuse *= lit;
-    specular *= lit;
-  }
+  // 1 where the directional light reaches, 0 in shadow. One lookup of the compared map with
+  // linear filtering blends the verdicts of the four nearest texels: a soft edge for the price
+  // of one lookup, which is all software GL can afford over the whole screen. Outside the map
+  // the lookup reads its empty rim; beyond its far end the clamped depth still compares true
+  // against the cleared depth, so no test of the box is needed here.
+  float lit = texture(uShadowMap, vec3(vShadow.xy, vShadow.z - uShadowBias));
+  diffuse *= lit;
+  specular *= lit;
 #endif
   vec3 lightSum = vUnshadowed + diffuse;
 
@@ -175,11 +165,26 @@ void main() {
 }
 )";
 
+// Casters are cut to the shadow box, so that only what stands inside it casts a shadow.
 const char* kDepthVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 uniform mat4 uModel;
 uniform mat4 uViewProjection;
-void main() { gl_Position = uViewProjection * (uModel * vec4(aPosition, 1.0)); }
+uniform vec3 uBoxMin;
+uniform vec3 uBoxMax;
+out float gl_ClipDistance[6];
+void main() {
+  vec4 world = uModel * vec4(aPosition, 1.0);
+  vec3 below = world.xyz - uBoxMin;
+  vec3 above = uBoxMax - world.xyz;
+  gl_ClipDistance[0] = below.x;
+  gl_ClipDistance[1] = above.x;
+  gl_ClipDistance[2] = below.y;
+  gl_ClipDistance[3] = above.y;
+  gl_ClipDistance[4] = below.z;
+  gl_ClipDistance[5] = above.z;
+  gl_Position = uViewProjection * world;
+}
 )";
 
 const char* kDepthFragment = R"(#version 330 core
@@ -228,8 +233,6 @@ LightingProgram MakeLightingProgram(bool spots, bool shadows, bool textured) {
   p.spotSpecular = at("uSpotSpecular");
   p.spotAmbient = at("uSpotAmbient");
   p.shadowMatrix = at("uShadowMatrix");
-  p.shadowBoxMin = at("uShadowBoxMin");
-  p.shadowBoxMax = at("uShadowBoxMax");
   p.shadowBias = at("uShadowBias");
   glUseProgram(p.program);
   glUniform1i(at("uTexture"), kMaterialTextureUnit);
@@ -244,5 +247,7 @@ DepthProgram MakeDepthProgram() {
   if (p.program == 0) return p;
   p.model = glGetUniformLocation(p.program, "uModel");
   p.viewProjection = glGetUniformLocation(p.program, "uViewProjection");
+  p.boxMin = glGetUniformLocation(p.program, "uBoxMin");
+  p.boxMax = glGetUniformLocation(p.program, "uBoxMax");
   return p;
 }

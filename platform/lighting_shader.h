@@ -22,13 +22,14 @@ struct LightingProgram {
   GLint dirOn = -1, dirDirection = -1, dirDiffuse = -1, dirSpecular = -1, dirAmbient = -1;
   GLint spotCount = -1, spotPosition = -1, spotDirection = -1, spotCone = -1, spotRange = -1,
         spotAttenuation = -1, spotDiffuse = -1, spotSpecular = -1, spotAmbient = -1;
-  GLint shadowMatrix = -1, shadowBoxMin = -1, shadowBoxMax = -1, shadowBias = -1;
+  GLint shadowMatrix = -1, shadowBias = -1;
 };
 
-// Writes depth only, for the shadow map.
+// Writes depth only, for the shadow map; what lies outside the box is cut away (clip
+// distances 0 to 5).
 struct DepthProgram {
   GLuint program = 0;
-  GLint model = -1, viewProjection = -1;
+  GLint model = -1, viewProjection = -1, boxMin = -1, boxMax = -1;
 };
 
 // Compile and link; program 0 when the driver refuses (the log goes to stderr). The variants

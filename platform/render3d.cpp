@@ -451,8 +451,6 @@ void Render3D::UploadScene(const LightingProgram& p) {
   const ShadowMap* map = FindShadowMap(usedShadowMap_);
   if (map != nullptr && map->rendered) {
     glUniformMatrix4fv(p.shadowMatrix, 1, GL_FALSE, glm::value_ptr(map->passMatrix));
-    glUniform3fv(p.shadowBoxMin, 1, glm::value_ptr(map->passMin));
-    glUniform3fv(p.shadowBoxMax, 1, glm::value_ptr(map->passMax));
     glUniform1f(p.shadowBias, kShadowBiasWorld / std::max(map->passDepthRange, 1.0f));
   }
 }
@@ -498,12 +496,14 @@ void Render3D::BeginShadowMapPass(int shadowMap) {
   glClear(GL_DEPTH_BUFFER_BIT);
 
   float depthRange = 1.0f;
-  passViewProjection_ = ShadowViewProjection(map->direction, map->boxMin, map->boxMax, &depthRange);
-  map->passMin = map->boxMin;
-  map->passMax = map->boxMax;
+  passViewProjection_ = ShadowViewProjection(map->direction, map->boxMin, map->boxMax,
+                                             std::min(map->width, map->height), &depthRange);
   map->passDepthRange = depthRange;
   glUseProgram(depth_.program);
   glUniformMatrix4fv(depth_.viewProjection, 1, GL_FALSE, glm::value_ptr(passViewProjection_));
+  glUniform3fv(depth_.boxMin, 1, glm::value_ptr(map->boxMin));
+  glUniform3fv(depth_.boxMax, 1, glm::value_ptr(map->boxMax));
+  for (int plane = 0; plane < 6; ++plane) glEnable(GL_CLIP_DISTANCE0 + plane);
   activeShadowMap_ = shadowMap;
 }
 
@@ -511,6 +511,7 @@ void Render3D::EndShadowMapPass() {
   ShadowMap* map = FindShadowMap(activeShadowMap_);
   if (map == nullptr) return;
   glDisable(GL_POLYGON_OFFSET_FILL);
+  for (int plane = 0; plane < 6; ++plane) glDisable(GL_CLIP_DISTANCE0 + plane);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(savedFramebuffer_));
   glViewport(savedViewport_[0], savedViewport_[1], savedViewport_[2], savedViewport_[3]);
   // Clip space -1..1 to map coordinates and depth 0..1.

@@ -21,10 +21,10 @@ bool CreateShadowMapTarget(int width, int height, ShadowMap& map) {
   // Linear filtering of a compared texture blends four verdicts: cheap soft edges.
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
-  const float farDepth[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-  glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, farDepth);
+  // Lookups outside the map read its rim, which casters never reach (see ShadowViewProjection):
+  // cheaper under software GL than a border colour.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
 
@@ -63,7 +63,7 @@ void DestroyShadowMapTarget(ShadowMap& map) {
 }
 
 glm::mat4 ShadowViewProjection(const glm::vec3& direction, const glm::vec3& boxMin,
-                               const glm::vec3& boxMax, float* depthRange) {
+                               const glm::vec3& boxMax, int texels, float* depthRange) {
   const glm::vec3 centre = (boxMin + boxMax) * 0.5f;
   const glm::vec3 up = std::fabs(direction.y) > 0.99f ? glm::vec3(0.0f, 0.0f, 1.0f)
                                                       : glm::vec3(0.0f, 1.0f, 0.0f);
@@ -76,10 +76,13 @@ glm::mat4 ShadowViewProjection(const glm::vec3& direction, const glm::vec3& boxM
     lo = glm::min(lo, q);
     hi = glm::max(hi, q);
   }
-  // A little room on every side, so that a caster resting on a face of the box is kept whole.
-  const float pad = 1.0f;
-  lo -= glm::vec3(pad);
-  hi += glm::vec3(pad);
+  // Across the map, a rim of two texels and a unit that the box never reaches: lookups beyond
+  // the map read it and find nothing in the way. Along the light, a unit of room on each side.
+  const float n = static_cast<float>(std::max(texels, 8));
+  const glm::vec3 pad((2.0f * (hi.x - lo.x) / n + 1.0f) / (1.0f - 4.0f / n),
+                      (2.0f * (hi.y - lo.y) / n + 1.0f) / (1.0f - 4.0f / n), 1.0f);
+  lo -= pad;
+  hi += pad;
   if (depthRange != nullptr) *depthRange = hi.z - lo.z;
   return glm::orthoLH_NO(lo.x, hi.x, lo.y, hi.y, lo.z, hi.z) * view;
 }

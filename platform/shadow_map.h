@@ -13,11 +13,10 @@ struct ShadowMap {
   glm::vec3 direction{0.0f, -1.0f, 0.0f};  // unit; the way the light travels
   glm::vec3 boxMin{-1000.0f, -1.0f, -1000.0f};  // for the next pass
   glm::vec3 boxMax{1000.0f, 300.0f, 1000.0f};
-  // What the last pass rendered: receivers inside passBox look up passMatrix (world to map
-  // coordinates 0..1 and depth 0..1); rendered stays false until a pass has run.
+  // What the last pass rendered: receivers look up passMatrix (world to map coordinates 0..1
+  // and depth 0..1); rendered stays false until a pass has run.
   bool rendered = false;
   glm::mat4 passMatrix{1.0f};
-  glm::vec3 passMin{0.0f}, passMax{0.0f};
   float passDepthRange = 1.0f;  // world units from the map's depth 0 to depth 1
 };
 
@@ -26,7 +25,8 @@ struct ShadowMap {
 bool CreateShadowMapTarget(int width, int height, ShadowMap& map);
 void DestroyShadowMapTarget(ShadowMap& map);
 
-// The light's orthographic view-projection that just holds the box (clip space, -1..1), and the
-// depth span in world units it covers.
+// The light's orthographic view-projection that holds the box (clip space, -1..1) with a rim
+// of a few texels of a `texels`-wide map that nothing inside the box reaches, and the depth
+// span in world units it covers.
 glm::mat4 ShadowViewProjection(const glm::vec3& direction, const glm::vec3& boxMin,
-                               const glm::vec3& boxMax, float* depthRange);
+                               const glm::vec3& boxMax, int texels, float* depthRange);

@@ -510,16 +510,20 @@ TEST_F(ShadowTest, CasterLeavesAShadowOfItsShapeOnTheGround) {
   ExpectNear(f.at(500, 300), {195, 0, 195}, 10, "the box's top");
 }
 
-TEST_F(ShadowTest, NoShadowOutsideTheAreaOrWithoutTheMap) {
+// Only what stands inside the area casts: the caster is cut to it. Its shadow reaches x = 230
+// from the caster's part at x 30..50, y 180..200, and x = 80 from its part at x -50..-20.
+TEST_F(ShadowTest, OnlyWhatStandsInsideTheAreaCasts) {
   struct Case {
     const char* name;
     Vec3 corner1, corner2;
     bool useMap;
-    int at80, at150;  // grey at x = 80 and x = 150 (z = 0)
+    int at80, at230;  // grey at x = 80 and x = 230 (z = 0)
   };
   const Case cases[] = {
-      {"area holds the whole shadow", {-1000, -1, -1000}, {1000, 300, 1000}, true, kShade, kShade},
-      {"area ends at x = 100", {100, 300, 1000}, {-1000, -1, -1000}, true, kShade, kLit},
+      {"area holds the whole caster", {-1000, -1, -1000}, {1000, 300, 1000}, true, kShade, kShade},
+      {"area ends at x = 0, through the caster", {0, 300, 1000}, {-1000, -1, -1000}, true,
+       kShade, kLit},
+      {"area ends below the caster", {-1000, -1, -1000}, {1000, 90, 1000}, true, kLit, kLit},
       {"area elsewhere", {2000, -1, 2000}, {3000, 300, 3000}, true, kLit, kLit},
       {"map not in use", {-1000, -1, -1000}, {1000, 300, 1000}, false, kLit, kLit},
   };
@@ -528,7 +532,7 @@ TEST_F(ShadowTest, NoShadowOutsideTheAreaOrWithoutTheMap) {
     kit.SetShadowArea(shadowMap, c.corner1, c.corner2);
     const Frame f = DrawScene(c.useMap);
     ExpectNear(GroundAt(f, 80, 0), {c.at80, c.at80, c.at80}, 10, "x = 80");
-    ExpectNear(GroundAt(f, 150, 0), {c.at150, c.at150, c.at150}, 10, "x = 150");
+    ExpectNear(GroundAt(f, 230, 0), {c.at230, c.at230, c.at230}, 10, "x = 230");
     ExpectNear(GroundAt(f, -300, 0), {kLit, kLit, kLit}, 10, "lit ground");
   }
 }
