@@ -73,17 +73,19 @@ void RoadWord(MqoObject& o, const std::string& word, double baseZ, int material)
 
 MqoModel BuildCourse() {
   MqoModel model;
-  const int asphalt = model.Material({"asphalt", 0.34, 0.35, 0.37, 0.8, 0.55, 0.04, 0.05, 5});
-  const int band = model.Material({"asphalt_band", 0.48, 0.49, 0.51, 0.8, 0.55, 0.04, 0.05, 5});
+  // Materials are drawn in this order: what lies on top (paint, kerbs, barriers, trees) first,
+  // so that the asphalt and grass under it fail the depth test instead of being shaded twice.
   const int paint = model.Material({"paint_white", 0.95, 0.95, 0.95, 0.8, 0.6, 0.12, 0.1, 5});
   const int black = model.Material({"paint_black", 0.06, 0.06, 0.06, 0.8, 0.6, 0.0, 0.1, 5});
   const int kerbRed = model.Material({"kerb_red", 0.88, 0.12, 0.10, 0.8, 0.6, 0.08, 0.1, 5});
   const int kerbWhite = model.Material({"kerb_white", 0.95, 0.95, 0.95, 0.8, 0.6, 0.08, 0.1, 5});
   const int barrier = model.Material({"barrier", 0.55, 0.60, 0.70, 0.8, 0.55, 0.03, 0.3, 10});
+  const int leaves = model.Material({"tree", 0.10, 0.40, 0.16, 0.8, 0.55, 0.02, 0.0, 5});
+  const int asphalt = model.Material({"asphalt", 0.34, 0.35, 0.37, 0.8, 0.55, 0.04, 0.05, 5});
+  const int band = model.Material({"asphalt_band", 0.48, 0.49, 0.51, 0.8, 0.55, 0.04, 0.05, 5});
   const int grassA = model.Material({"grass_light", 0.30, 0.60, 0.22, 0.8, 0.55, 0.02, 0.0, 5});
   const int grassB = model.Material({"grass_dark", 0.25, 0.52, 0.19, 0.8, 0.55, 0.02, 0.0, 5});
   const int grassFar = model.Material({"grass_far", 0.22, 0.45, 0.18, 0.8, 0.55, 0.02, 0.0, 5});
-  const int leaves = model.Material({"tree", 0.10, 0.40, 0.16, 0.8, 0.55, 0.02, 0.0, 5});
 
   MqoObject road;
   road.name = "road";
