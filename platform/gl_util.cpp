@@ -55,7 +55,7 @@ GLuint CompileProgram(const char* name, const char* vertexSource, const char* fr
   return program;
 }
 
-GLuint UploadRgbaTexture(int width, int height, const unsigned char* pixels, GLint wrap) {
+GLuint StartTextureUpload() {
   GLuint texture = 0;
   glGenTextures(1, &texture);
   glActiveTexture(GL_TEXTURE0);
@@ -63,6 +63,11 @@ GLuint UploadRgbaTexture(int width, int height, const unsigned char* pixels, GLi
   glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  return texture;
+}
+
+GLuint UploadRgbaTexture(int width, int height, const unsigned char* pixels, GLint wrap) {
+  const GLuint texture = StartTextureUpload();
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
   glGenerateMipmap(GL_TEXTURE_2D);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);

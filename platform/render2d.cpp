@@ -102,10 +102,7 @@ Render2D::Render2D() {
   glGenVertexArrays(1, &vao_);  // empty: the core profile draws only with one bound
 
   const uint8_t white[4] = {255, 255, 255, 255};
-  glGenTextures(1, &whiteTexture_);
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, whiteTexture_);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  whiteTexture_ = StartTextureUpload();
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -231,13 +228,7 @@ unsigned Render2D::CreateCoverageTexture(int width, int height,
       coverage.size() < static_cast<size_t>(width) * height * 2) {
     return 0;
   }
-  GLuint texture = 0;
-  glGenTextures(1, &texture);
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, texture);
-  glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  const GLuint texture = StartTextureUpload();
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, width, height, 0, GL_RG, GL_UNSIGNED_BYTE,
                coverage.data());
   // Text is always drawn 1:1 at whole pixels.
