@@ -537,6 +537,18 @@ TEST_F(ShadowTest, OnlyWhatStandsInsideTheAreaCasts) {
   }
 }
 
+// An area whose corner is the caster's top corner puts the caster at the very edge of the map.
+// Ground the map does not cover (x + y above 250 along the light) must stay lit, not take the
+// depth of that edge.
+TEST_F(ShadowTest, NothingIsShadowedBeyondTheMap) {
+  kit.SetShadowArea(shadowMap, MakeVec3(-1000, -1, -1000), MakeVec3(50, 200, 1000));
+  const Frame f = DrawScene(true);
+  ExpectNear(GroundAt(f, 230, 0), {kShade, kShade, kShade}, 10, "the shadow's far corner");
+  for (float x : {300.0f, 400.0f, 600.0f}) {
+    ExpectNear(GroundAt(f, x, 0), {kLit, kLit, kLit}, 10, "beyond the map, in line with the caster");
+  }
+}
+
 TEST_F(ShadowTest, ShadowFollowsTheShadowLightDirection) {
   // Travelling along (-1, -1, 0) the shadow falls on x -250..-50 instead.
   kit.SetShadowLightDirection(shadowMap, MakeVec3(-2, -2, 0));
