@@ -16,7 +16,8 @@ enum ScreenState : int {
   kTimeSelect = 6,
 };
 
-constexpr int kCodeNameCount = 27;  // "--", "A" .. "Z"
+constexpr int kPlayerCodeCount = 26;                   // "A" .. "Z" are codes 1 .. 26
+constexpr int kCodeNameCount = kPlayerCodeCount + 1;  // "--" is code 0
 constexpr int kCodeNameBytes = 28;
 constexpr int kTimeNameCount = 10;  // six names, four empty entries
 constexpr int kTimeNameBytes = 10;

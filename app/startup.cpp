@@ -46,7 +46,7 @@ void FillTimeNames(GameContext& ctx) {
 void FillCodeNames(GameContext& ctx) {
   std::memset(ctx.codeNames, 0, sizeof ctx.codeNames);
   std::strcpy(ctx.codeNames[0], "--");
-  for (int i = 1; i <= 26; ++i) ctx.codeNames[i][0] = static_cast<char>('A' + i - 1);
+  for (int i = 1; i <= kPlayerCodeCount; ++i) ctx.codeNames[i][0] = static_cast<char>('A' + i - 1);
 }
 
 }  // namespace

@@ -24,6 +24,3 @@ struct GameTexts {
 };
 
 const GameTexts& Texts();
-
-// UTF-8 to code page 932; characters that have no code page 932 form become "?".
-std::string ToCodePage932(const std::string& utf8);

@@ -1,12 +1,13 @@
 // ball_field.cpp -- the hundred balls: spin, placement, drawing and the collision test.
 #include <cmath>
 
+#include "app/game_math.h"
 #include "race/race.h"
 #include "race/race_steps.h"
 
 namespace {
 
-constexpr double kBallSpinStep = 0.08726646259971639;  // 5 degrees a frame
+constexpr double kBallSpinStep = kFiveDegrees;  // every frame
 constexpr float kCarRadius = 20.0f;
 
 // The car is a sphere of radius 20 round its reference point, the ball one of radius size / 2
@@ -34,23 +35,28 @@ int UsedBallCount(const RaceState& race) {
 // Every frame, paused or not: the spin never stops and carries over from race to race.
 void SpinBalls(GameContext& ctx) { ctx.race.ballSpin += kBallSpinStep; }
 
-void DrawBalls(GameContext& ctx, bool shadowPass) {
+// One model handle is re-placed for every ball.
+void DrawBall(GameContext& ctx, int i) {
   Kit& kit = ctx.kit;
-  RaceState& r = ctx.race;
+  const RaceState& r = ctx.race;
   const int model = ctx.assets.ballModel;
-  // One model handle is re-placed for every ball.
-  for (int i = 0; i < UsedBallCount(r); ++i) {
-    const BallSlot& b = r.balls[i];
-    kit.SetModelScale(model, MakeVec3(b.size, b.size, b.size));
-    kit.SetModelPosition(model, MakeVec3(b.x, b.size / 2.0f, b.z));
-    kit.SetModelRotation(model, MakeVec3(0.0f, static_cast<float>(r.ballSpin), 0.0f));
-    kit.DrawModel(model);
-    // Tested once a frame, in the shadow pass; a car still inside the reach is hit again, and
-    // every ball touched this frame plays its own hit sound.
-    if (shadowPass && TouchesCar(b, r.carPos)) {
-      r.speed = -5.0;  // thrown backwards; the speed law brings it back
-      kit.StartSound(ctx.assets.hitSound, 1, 1);
-      r.hitFlash = 255.0;
-    }
-  }
+  const BallSlot& b = r.balls[i];
+  kit.SetModelScale(model, MakeVec3(b.size, b.size, b.size));
+  kit.SetModelPosition(model, MakeVec3(b.x, b.size / 2.0f, b.z));
+  kit.SetModelRotation(model, MakeVec3(0.0f, static_cast<float>(r.ballSpin), 0.0f));
+  kit.DrawModel(model);
+}
+
+void DrawBalls(GameContext& ctx) {
+  for (int i = 0; i < UsedBallCount(ctx.race); ++i) DrawBall(ctx, i);
+}
+
+// A car still inside the reach is hit again on the next frame, and every ball touched this
+// frame plays its own hit sound.
+void BallHitTest(GameContext& ctx, int i) {
+  RaceState& r = ctx.race;
+  if (!TouchesCar(r.balls[i], r.carPos)) return;
+  r.speed = -5.0;  // thrown backwards; the speed law brings it back
+  ctx.kit.StartSound(ctx.assets.hitSound, 1, 1);
+  r.hitFlash = 255.0;
 }

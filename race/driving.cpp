@@ -1,6 +1,7 @@
 // driving.cpp -- the car: keys, speed law, steering, clock, bounds, start line, pause, engine.
 #include <cmath>
 
+#include "app/game_math.h"
 #include "race/race.h"
 #include "race/race_steps.h"
 
@@ -14,15 +15,6 @@ constexpr float kRideHeight = 10.0f;
 constexpr float kLeftWall = 20.0f;
 constexpr float kRightWall = 980.0f;
 constexpr float kRearLimit = -1100.0f;
-
-// Truncation toward zero for the kit's int arguments; values beyond int are held at its ends
-// so that nothing the race can reach turns into undefined behaviour.
-int TruncToInt(double v) {
-  if (!(v == v)) return 0;
-  if (v >= 2147483647.0) return 2147483647;
-  if (v <= -2147483648.0) return -2147483647 - 1;
-  return static_cast<int>(v);
-}
 
 }  // namespace
 

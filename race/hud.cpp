@@ -1,12 +1,12 @@
 // hud.cpp -- the heads-up display over the race.
 #include <cmath>
 
+#include "app/game_math.h"
 #include "app/texts.h"
 #include "race/race_steps.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979;
 constexpr int kSpeedBarPieces = 30;  // a full bar would be 30 pieces; the car never gets there
 constexpr int kSpeedBarStep = 15;    // pixels between pieces
 constexpr double kWheelTurn = 40.0;  // wheel angle per unit of steering rate
@@ -14,25 +14,16 @@ constexpr int kReadyGlow = 204;
 constexpr double kGoDecay = 0.95;
 constexpr double kHitFlashDecay = 0.93;
 
-// Truncation toward zero for the kit's int arguments, held to int's range so that no value the
-// race can reach (a car far past the finish, say) turns into undefined behaviour.
-int Trunc(double v) {
-  if (!(v == v)) return 0;
-  if (v >= 2147483647.0) return 2147483647;
-  if (v <= -2147483648.0) return -2147483647 - 1;
-  return static_cast<int>(v);
-}
-
 // Draws a text centred on cx: the measured width is halved as an integer first.
 template <typename... Args>
 void CentredText(GameContext& ctx, double cx, int y, int font, const char* format, Args... args) {
   const int half = ctx.kit.MeasureFormattedText(font, format, args...) / 2;
-  ctx.kit.DrawFormattedText(Trunc(cx - half), y, MakeColor(255, 255, 255), font, format,
+  ctx.kit.DrawFormattedText(TruncToInt(cx - half), y, MakeColor(255, 255, 255), font, format,
                             args...);
 }
 
 void DrawImage(GameContext& ctx, double x, double y, double scale, double angle, int image) {
-  ctx.kit.DrawImageRotated(Trunc(x), Trunc(y), scale, angle, image, 1, 0);
+  ctx.kit.DrawImageRotated(TruncToInt(x), TruncToInt(y), scale, angle, image, 1, 0);
 }
 
 // The gear indicator of a gear; a gear that has no slot shows nothing.
@@ -47,10 +38,17 @@ const char* TimeName(const GameContext& ctx) {
 
 }  // namespace
 
+// GO fades from the start line on; the hit flash fades whenever it is lit.
+void FadeHudFlashes(GameContext& ctx) {
+  RaceState& r = ctx.race;
+  if (r.started == 1) r.goFade *= kGoDecay;
+  r.hitFlash *= kHitFlashDecay;
+}
+
 void DrawHud(GameContext& ctx) {
   Kit& kit = ctx.kit;
   const Assets& a = ctx.assets;
-  RaceState& r = ctx.race;
+  const RaceState& r = ctx.race;
   const GameTexts& t = Texts();
   const double w = ctx.screenWidth;
   const double h = ctx.screenHeight;
@@ -61,17 +59,17 @@ void DrawHud(GameContext& ctx) {
   double progress = static_cast<double>(r.carPos.z) / r.courseLength * 100.0;
   if (progress > 100.0) progress = 100.0;
   if (progress < 0.0) progress = 0.0;
-  CentredText(ctx, w * 0.9, Trunc(h * 0.5 - 250.0), a.meiryo18Font, t.clearPercent.c_str(),
+  CentredText(ctx, w * 0.9, TruncToInt(h * 0.5 - 250.0), a.meiryo18Font, t.clearPercent.c_str(),
               progress);
   // The raw speed, labelled km/h; a ball hit shows its minus sign.
-  CentredText(ctx, w * 0.3 + 225.0, Trunc(h * 0.91), a.meiryo18Font, "SPEED:%.2fkm/h", r.speed);
+  CentredText(ctx, w * 0.3 + 225.0, TruncToInt(h * 0.91), a.meiryo18Font, "SPEED:%.2fkm/h", r.speed);
 
   // The wheel in inverted colours so that it reads over a white sky and a black one alike.
   kit.SetBlendMode(kBlendInvert, 255);
   DrawImage(ctx, w * 0.15, h * 0.8, 0.2, r.steerRate * kWheelTurn, a.wheelImage);
 
   kit.SetBlendMode(kBlendAdd, 255);
-  const int pieces = Trunc(r.speed / r.maxSpeed * kSpeedBarPieces);
+  const int pieces = TruncToInt(r.speed / r.maxSpeed * kSpeedBarPieces);
   for (int i = 0; i < pieces; ++i) {
     DrawImage(ctx, w * 0.3 + i * kSpeedBarStep, h * 0.85, 1.0, 0.0, a.sImage);
   }
@@ -99,14 +97,12 @@ void DrawHud(GameContext& ctx) {
     kit.SetBlendMode(kBlendAdd, kReadyGlow);
     DrawImage(ctx, w / 2.0, h * 0.3, 1.0, 0.0, a.readyImage);
   } else if (r.started == 1) {
-    r.goFade *= kGoDecay;
-    kit.SetBlendMode(kBlendAdd, Trunc(r.goFade * 255.0));
+    kit.SetBlendMode(kBlendAdd, TruncToInt(r.goFade * 255.0));
     DrawImage(ctx, w / 2.0, h * 0.3, 1.0, 0.0, a.goImage);
   }
 
-  // The hit flash fades and rocks as it fades: the cosine takes the flash value itself.
-  r.hitFlash *= kHitFlashDecay;
-  kit.SetBlendMode(kBlendAdd, Trunc(r.hitFlash));
+  // The hit flash rocks as it fades: the cosine takes the flash value itself.
+  kit.SetBlendMode(kBlendAdd, TruncToInt(r.hitFlash));
   DrawImage(ctx, w * 0.7, h * 0.3, 0.8, std::cos(r.hitFlash) * r.hitFlash * 0.1 * kPi / 180.0,
             a.colImage);
 }

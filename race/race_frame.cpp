@@ -15,7 +15,15 @@ void RaceFrame(GameContext& ctx) {
   if (ctx.race.paused == 0) MoveCar(ctx);  // also after the end, so the car rolls out
   SpinBalls(ctx);
   CourseBounds(ctx);
-  DrawRaceScene(ctx);  // car, headlight, shadow pass with the ball collisions, main pass
+  PlaceCarAndHeadlight(ctx);
+  BeginShadowPass(ctx);
+  for (int i = 0; i < UsedBallCount(ctx.race); ++i) {
+    DrawBall(ctx, i);
+    BallHitTest(ctx, i);  // each ball once a frame, right after it went into the shadow map
+  }
+  EndShadowPass(ctx);
+  DrawMainPass(ctx);
+  FadeHudFlashes(ctx);
   DrawHud(ctx);
   if (ctx.race.raceEnded == 1) ResultStep(ctx);
   StartLine(ctx);

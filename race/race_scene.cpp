@@ -1,13 +1,13 @@
 // race_scene.cpp -- the race in 3D: sky colour, chase camera, car, headlight, the two passes.
 #include <cmath>
 
+#include "app/game_math.h"
 #include "app/spherical.h"
 #include "race/race.h"
 #include "race/race_steps.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979;
 constexpr double kCameraDistance = 1000.0;
 constexpr double kCameraElevation = 1.3962634015954623;  // 80 degrees: high above the car
 constexpr double kCameraYawDivisor = 9.0;
@@ -52,9 +52,7 @@ void UpdateChaseCamera(GameContext& ctx) {
   ctx.kit.SetCameraLookAt(cameraPos, r.carPos);
 }
 
-// The car and its headlight, the shadow pass (balls with the collision test, then the car) and
-// the main pass (balls, course, car). Only the balls and the car cast shadows.
-void DrawRaceScene(GameContext& ctx) {
+void PlaceCarAndHeadlight(GameContext& ctx) {
   Kit& kit = ctx.kit;
   const Assets& a = ctx.assets;
   const RaceState& r = ctx.race;
@@ -69,14 +67,22 @@ void DrawRaceScene(GameContext& ctx) {
   kit.SetLightDirection(a.spotLight,
                         MakeVec3(static_cast<float>(std::cos(r.heading)), kHeadlightDrop,
                                  static_cast<float>(std::sin(-r.heading))));
+}
 
-  kit.BeginShadowMapPass(a.shadowMap);
-  DrawBalls(ctx, true);
-  kit.DrawModel(a.carModel);
-  kit.EndShadowMapPass();
+// Only the balls and the car cast shadows.
+void BeginShadowPass(GameContext& ctx) { ctx.kit.BeginShadowMapPass(ctx.assets.shadowMap); }
 
+void EndShadowPass(GameContext& ctx) {
+  ctx.kit.DrawModel(ctx.assets.carModel);
+  ctx.kit.EndShadowMapPass();
+}
+
+void DrawMainPass(GameContext& ctx) {
+  Kit& kit = ctx.kit;
+  const Assets& a = ctx.assets;
+  const Vec3 car = ctx.race.carPos;
   kit.UseShadowMap(0, a.shadowMap);
-  DrawBalls(ctx, false);
+  DrawBalls(ctx);
   kit.DrawModel(a.stageModel);
   // The box round the car's position of this frame serves the next frame's shadow pass.
   kit.SetShadowArea(a.shadowMap,

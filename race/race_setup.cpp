@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/game_math.h"
 #include "race/race.h"
 #include "race/race_steps.h"
 
@@ -55,5 +56,5 @@ void RaceSetupFrame(GameContext& ctx) {
   ctx.kit.StartSound(ctx.assets.engineSound, 3, 1);
   // The exit from the last result has already cleared the clock, speed and flags.
   r.carPos = MakeVec3(500, 0, -500);
-  r.heading = -1.570796326794895;  // facing +Z, down the course
+  r.heading = kStartHeading;
 }

@@ -19,17 +19,22 @@ void PauseStep(GameContext& ctx);           // Escape toggle, overlay, engine mu
 // ballCount held to the table, so that a damaged count never reaches past it.
 int UsedBallCount(const RaceState& race);
 void SpinBalls(GameContext& ctx);
-// Places and draws every ball into the active pass; in the shadow pass each ball is also
-// tested against the car.
-void DrawBalls(GameContext& ctx, bool shadowPass);
+void DrawBall(GameContext& ctx, int i);  // places the one ball model and draws ball i
+void DrawBalls(GameContext& ctx);         // every ball, into the main pass
+// Ball i against the car: a touch throws the car back, plays the hit sound and flashes.
+void BallHitTest(GameContext& ctx, int i);
 
 // race_scene.cpp: background, chase camera, car, headlight and the two draw passes.
 void DrawRaceBackground(GameContext& ctx);
 void UpdateChaseCamera(GameContext& ctx);
-void DrawRaceScene(GameContext& ctx);
+void PlaceCarAndHeadlight(GameContext& ctx);  // the car model's pose; the headlight follows
+void BeginShadowPass(GameContext& ctx);
+void EndShadowPass(GameContext& ctx);         // the car goes in last
+void DrawMainPass(GameContext& ctx);          // balls, course, the next shadow area, car
 void UnbindShadowMap(GameContext& ctx);
 
 // hud.cpp: the heads-up display.
+void FadeHudFlashes(GameContext& ctx);  // GO and the hit flash fade a step every frame
 void DrawHud(GameContext& ctx);
 
 // result.cpp: placing, veil, texts, prompt and leaving for the title once the race has ended.

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "app/flow.h"
+#include "app/game_math.h"
 #include "app/texts.h"
 #include "race/race.h"
 #include "race/race_steps.h"
@@ -10,9 +11,8 @@ namespace {
 
 constexpr double kShadeStep = 0.08888888888888889;  // the veil tends to 0.8
 constexpr double kShadeDamping = 0.9;
-constexpr double kPromptStep = 0.08726646259971639;  // 5 degrees: one pulse every 72 frames
+constexpr double kPromptStep = kFiveDegrees;  // one pulse every 72 frames
 constexpr int kLastSlot = kRankPlaces - 1;
-constexpr double kStartHeading = -1.570796326794895;
 
 // Draws a text centred on the screen; unlike the HUD, the width is halved as a double.
 template <typename... Args>
@@ -40,13 +40,14 @@ void RaceEndPass(GameContext& ctx) {
       r.placeFound = 1;
     }
     r.entryCount = CountEntries(ctx.ranking);
+    if (r.entryCount > kLastSlot) r.entryCount = kLastSlot;  // the count shown is at most 30
     if (r.placeFound == 1) InsertTime(ctx.ranking, r.placeSlot, r.raceClock, ctx.playerCode);
   }
   r.placingDone = 1;
 }
 
 void DrawOutcome(GameContext& ctx) {
-  RaceState& r = ctx.race;
+  const RaceState& r = ctx.race;
   const GameTexts& t = Texts();
   const Assets& a = ctx.assets;
   const double h = ctx.screenHeight;
@@ -60,7 +61,6 @@ void DrawOutcome(GameContext& ctx) {
     return;
   }
   CentredText(ctx, timeY, white, a.meiryo50Font, t.resultTime.c_str(), r.raceClock);
-  if (r.entryCount > kLastSlot) r.entryCount = kLastSlot;  // the count shown is at most 30
 
   const double* times = ctx.ranking.rankTime;
   // placeSlot stays within 0..29, but a damaged value must not reach outside the table.
@@ -114,16 +114,16 @@ void ResultStep(GameContext& ctx) {
   RaceState& r = ctx.race;
   if (r.placingDone == 0) RaceEndPass(ctx);
 
-  // The black veil darkens the live race; the texts are drawn at the same strength.
+  // The black veil darkens the live race, the texts are drawn at the same strength, and the
+  // Backspace prompt pulses between invisible and full strength.
   r.resultShade = (r.resultShade + kShadeStep) * kShadeDamping;
+  r.bretPhase += kPromptStep;
+  r.bretGlow = std::sin(r.bretPhase) * 127.5 + 127.5;
+
   kit.SetBlendMode(kBlendAlpha, static_cast<int>(r.resultShade * 255.0));
   kit.DrawRectangle(0, 0, static_cast<int>(ctx.screenWidth), static_cast<int>(ctx.screenHeight),
                     MakeColor(0, 0, 0), 1);
   DrawOutcome(ctx);
-
-  // The Backspace prompt pulses between invisible and full strength.
-  r.bretPhase += kPromptStep;
-  r.bretGlow = std::sin(r.bretPhase) * 127.5 + 127.5;
   kit.SetBlendMode(kBlendAdd, static_cast<int>(r.bretGlow));
   kit.DrawImageRotated(static_cast<int>(ctx.screenWidth / 2.0),
                        static_cast<int>(ctx.screenHeight * 0.8), 1.0, 0.0, ctx.assets.bretImage,

@@ -9,7 +9,7 @@
 namespace {
 
 constexpr int kFirstCode = 1;   // "A"; index 0 ("--") cannot be chosen
-constexpr int kLastCode = 26;   // "Z"
+constexpr int kLastCode = kPlayerCodeCount;  // "Z"
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "app/flow.h"
+#include "app/game_math.h"
 #include "app/spherical.h"
 #include "app/texts.h"
 #include "screens/screens.h"
@@ -11,7 +12,7 @@ namespace {
 constexpr double kOrbitStep = 0.017453292519943278;   // one degree a frame: 360 frames an orbit
 constexpr double kCameraElevation = 0.5235987755982984;  // 30 degrees above the car
 constexpr double kCameraDistance = 500.0;
-constexpr double kPromptBlinkStep = 0.08726646259971639;  // five degrees a frame
+constexpr double kPromptBlinkStep = kFiveDegrees;  // every frame
 constexpr int kReloadEvery = 100;  // the shared file is re-read on every 101st title frame
 constexpr float kCarTurn = -1.5707963705062866f;  // about Y: the nose turns from +X to +Z
 
@@ -31,13 +32,17 @@ void MusicKey(GameContext& ctx) {
   }
 }
 
-// The car standing on the course, seen from a camera circling it; the car alone casts the
+// The camera circles the car a degree a frame.
+void AdvanceOrbit(GameContext& ctx) {
+  ctx.titleAngle += kOrbitStep;
+  ctx.titleCameraPos = SphericalOffset(ctx.titleAngle, kCameraElevation, kCameraDistance, kCarSpot);
+}
+
+// The car standing on the course, seen from the orbiting camera; the car alone casts the
 // shadow, and both models fade with the screen.
 void DrawScene(GameContext& ctx) {
   Kit& kit = ctx.kit;
   const Assets& a = ctx.assets;
-  ctx.titleAngle += kOrbitStep;
-  ctx.titleCameraPos = SphericalOffset(ctx.titleAngle, kCameraElevation, kCameraDistance, kCarSpot);
   kit.SetCameraLookAt(ctx.titleCameraPos, kCarSpot);
 
   kit.SetModelPosition(a.carModel, kCarSpot);
@@ -68,6 +73,11 @@ void ReloadRankingNowAndThen(GameContext& ctx) {
   }
 }
 
+// The averages follow the table as it stands, re-read or not.
+void UpdateStats(GameContext& ctx) {
+  BuildRankingStats(ctx.ranking, HasPlayerCode(ctx) ? ctx.playerCode : 0, ctx.stats);
+}
+
 // The thirty places, the player's own average and the average of every code, drawn with the
 // models' alpha blending.
 void DrawBoard(GameContext& ctx) {
@@ -85,7 +95,6 @@ void DrawBoard(GameContext& ctx) {
                             CodeName(ctx, r.rankCode[i]), r.rankTime[i]);
     }
   }
-  BuildRankingStats(r, HasPlayerCode(ctx) ? ctx.playerCode : 0, ctx.stats);
 
   const RankingStats& s = ctx.stats;
   if (HasPlayerCode(ctx) && s.ownTimeCount != 0.0) {
@@ -94,7 +103,7 @@ void DrawBoard(GameContext& ctx) {
   }
 
   const int listX = static_cast<int>(ctx.screenWidth - 100.0);
-  for (int c = 1; c <= 26; ++c) {
+  for (int c = 1; c <= kPlayerCodeCount; ++c) {
     const int y = c * 14 + 10;
     if (s.codeTimeCount[c] != 0.0) {
       kit.DrawFormattedText(listX, y, white, a.consolas12Font, "%s %.2fs", CodeName(ctx, c),
@@ -105,17 +114,19 @@ void DrawBoard(GameContext& ctx) {
   }
 }
 
-// The title image and the start prompt, added onto the scene; the prompt pulses from black to
-// full brightness once every 72 frames.
+// The start prompt pulses from black to full brightness once every 72 frames.
+void AdvancePromptGlow(GameContext& ctx) {
+  ctx.blinkPhase += kPromptBlinkStep;
+  ctx.enterGlow = std::sin(ctx.blinkPhase) * 127.5 + 127.5;
+}
+
+// The title image and the start prompt, added onto the scene.
 void DrawTitleImages(GameContext& ctx) {
   Kit& kit = ctx.kit;
   const int centreX = static_cast<int>(ctx.screenWidth / 2);
   kit.SetBlendMode(kBlendAdd, FadeParameter(ctx.fade));
   kit.DrawImageRotated(centreX, static_cast<int>(ctx.screenHeight * 0.35), 1.0, 0.0,
                        ctx.assets.titleImage, 1, 0);
-
-  ctx.blinkPhase += kPromptBlinkStep;
-  ctx.enterGlow = std::sin(ctx.blinkPhase) * 127.5 + 127.5;
   kit.SetBlendMode(kBlendAdd, static_cast<int>(ctx.enterGlow * ctx.fade));
   kit.DrawImageRotated(centreX, static_cast<int>(ctx.screenHeight * 0.7), 1.0, 0.0,
                        ctx.assets.enterImage, 1, 0);
@@ -143,9 +154,12 @@ bool TitleFrame(GameContext& ctx) {
   MusicKey(ctx);
   kit.DrawRectangle(0, 0, static_cast<int>(ctx.screenWidth), static_cast<int>(ctx.screenHeight),
                     MakeColor(0, 0, 0), 1);
+  AdvanceOrbit(ctx);
   DrawScene(ctx);
   ReloadRankingNowAndThen(ctx);
+  UpdateStats(ctx);
   DrawBoard(ctx);
+  AdvancePromptGlow(ctx);
   DrawTitleImages(ctx);
 
   if (ConfirmFade(ctx, kit.IsKeyDown(kKeyEnter) != 0, ctx.assets.engineStartSound)) {

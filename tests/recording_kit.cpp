@@ -1,7 +1,6 @@
 // recording_kit.cpp -- the logging kit of the game-code tests.
 #include "recording_kit.h"
 
-#include <iconv.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include <filesystem>
 
 #include "app/flow.h"
+#include "platform/sjis.h"
 
 namespace {
 
@@ -44,20 +44,6 @@ std::string RecordingKit::Hex(unsigned color) {
   return buf;
 }
 
-std::string RecordingKit::Utf8(const char* cp932) {
-  std::string in(cp932);
-  std::string out(in.size() * 3 + 1, '\0');
-  iconv_t cd = iconv_open("UTF-8", "CP932");
-  char* src = in.data();
-  size_t srcLeft = in.size();
-  char* dst = out.data();
-  size_t dstLeft = out.size();
-  size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-  iconv_close(cd);
-  if (r == static_cast<size_t>(-1)) return "<not cp932: " + in + ">";
-  out.resize(out.size() - dstLeft);
-  return out;
-}
 
 // ---- Script ----
 
@@ -132,7 +118,7 @@ void RecordingKit::SetLogOutputEnabled(int enabled) {
   Log("SetLogOutputEnabled " + std::to_string(enabled));
 }
 void RecordingKit::SetWindowTitle(const char* title) {
-  Log("SetWindowTitle " + Quote(Utf8(title)));
+  Log("SetWindowTitle " + Quote(Cp932ToUtf8(title)));
 }
 void RecordingKit::SetWindowIcon(int resourceId) {
   Log("SetWindowIcon " + std::to_string(resourceId));
@@ -209,11 +195,11 @@ void RecordingKit::DrawText(int x, int y, unsigned color, int font, const char* 
                             const char* text) {
   (void)format;
   Log("DrawFormattedText " + std::to_string(x) + ", " + std::to_string(y) + ", " + Hex(color) +
-      ", " + std::to_string(font) + ", " + Quote(Utf8(text)));
+      ", " + std::to_string(font) + ", " + Quote(Cp932ToUtf8(text)));
 }
 int RecordingKit::MeasureText(int font, const char* format, const char* text) {
   (void)format;
-  const std::string utf8 = Utf8(text);
+  const std::string utf8 = Cp932ToUtf8(text);
   auto it = widths_.find(utf8);
   int w = it != widths_.end() ? it->second : static_cast<int>(std::string(text).size()) * 10;
   Log("MeasureFormattedText " + std::to_string(font) + ", " + Quote(utf8) + " -> " +

@@ -60,7 +60,6 @@ class RecordingKit final : public Kit {
   static std::string Numf(float v);   // shortest form of a float
   static std::string V(Vec3 v);       // "(x, y, z)" with float numbers
   static std::string Hex(unsigned color);
-  static std::string Utf8(const char* cp932);
 
   // ---- Kit ----
   void SetScreenMode(int width, int height, int colorBits, int refreshRate) override;

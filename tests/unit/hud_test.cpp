@@ -87,10 +87,12 @@ std::vector<std::string> SceneLines(GameContext& ctx, Vec3 car, const char* sky,
   return lines;
 }
 
-// Runs the HUD alone on the state as it stands and returns its calls.
+// Runs the HUD's steps alone on the state as it stands, as the race frame does, and returns
+// their calls.
 std::vector<std::string> HudCalls(GameRun& run) {
   const int frame = run.kit.frame();
   const size_t before = run.kit.Calls(frame).size();
+  FadeHudFlashes(run.ctx());
   DrawHud(run.ctx());
   const std::vector<std::string>& all = run.kit.Calls(frame);
   return std::vector<std::string>(all.begin() + static_cast<long>(before), all.end());

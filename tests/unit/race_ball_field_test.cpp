@@ -41,7 +41,7 @@ TEST(BallFieldTest, EachBallIsScaledPlacedTurnedAndDrawnInOrder) {
   Field(run, {{100.0f, 20.5f, 700.0f}, {950.0f, 220.0f, 10050.0f}, {60.25f, 33.3f, 55.5f}}, 500.0f,
         -500.0f);
   run.ctx().race.ballSpin = 1.0;
-  const auto calls = CallsOf(run, [&] { DrawBalls(run.ctx(), false); });
+  const auto calls = CallsOf(run, [&] { DrawBalls(run.ctx()); });
   const std::vector<std::string> expected = {
       "SetModelScale " + b + ", (20.5, 20.5, 20.5)",
       "SetModelPosition " + b + ", (100, 10.25, 700)",
@@ -57,8 +57,8 @@ TEST(BallFieldTest, EachBallIsScaledPlacedTurnedAndDrawnInOrder) {
       "DrawModel " + b,
   };
   EXPECT_EQ(calls, expected);
-  // The shadow pass draws the same and, with no ball in reach, nothing more.
-  EXPECT_EQ(CallsOf(run, [&] { DrawBalls(run.ctx(), true); }), expected);
+  // With no ball in reach, the hit test adds nothing.
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(CallsOf(run, [&] { BallHitTest(run.ctx(), i); }).empty());
 }
 
 TEST(BallFieldTest, EveryRaceFrameDrawsTheHundredBallsInBothPassesWithTheCommonSpin) {
@@ -114,23 +114,19 @@ TEST(BallFieldTest, TheCarIsHitOnlyWithinTheBallsReach) {
     SCOPED_TRACE(row.name);
     GameRun run;
     Field(run, {row.ball}, 500.0f, 100.0f);
-    const auto calls = CallsOf(run, [&] { DrawBalls(run.ctx(), true); });
+    const auto calls = CallsOf(run, [&] { BallHitTest(run.ctx(), 0); });
     const RaceState& r = run.ctx().race;
     const std::string hitSound = "StartSound " + std::to_string(run.ctx().assets.hitSound) + ", 1, 1";
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), hitSound), row.hit ? 1 : 0);
+    EXPECT_EQ(calls, row.hit ? std::vector<std::string>{hitSound} : std::vector<std::string>{});
     EXPECT_EQ(r.speed, row.hit ? -5.0 : 3.0);
     EXPECT_EQ(r.hitFlash, row.hit ? 255.0 : 0.0);
-    // The test follows the ball's draw.
-    if (row.hit) {
-      EXPECT_EQ(calls.back(), hitSound);
-    }
   }
 }
 
 TEST(BallFieldTest, OnlyTheShadowPassTestsForHits) {
   GameRun run;
   Field(run, {{500.0f, 20.0f, 100.0f}}, 500.0f, 100.0f);
-  DrawBalls(run.ctx(), false);
+  DrawBalls(run.ctx());
   EXPECT_EQ(run.ctx().race.speed, 3.0);
   EXPECT_EQ(run.ctx().race.hitFlash, 0.0);
   EXPECT_EQ(SoundStarts(run.kit, 0, run.ctx().assets.hitSound), 0);
@@ -148,6 +144,18 @@ TEST(BallFieldTest, TwoBallsHitInOneFrameGiveOneStateAndTwoSounds) {
   const RaceState& r = run.ctx().race;
   EXPECT_EQ(r.speed, -5.0);
   EXPECT_EQ(SoundStarts(run.kit, 2, run.ctx().assets.hitSound), 2);
+  // Each hit sound follows the shadow-map draw of the ball that was touched: the first and
+  // the third ball, before the car goes into the map.
+  const std::string ballDraw = "DrawModel " + std::to_string(run.ctx().assets.ballModel);
+  const std::string hitSound = "StartSound " + std::to_string(run.ctx().assets.hitSound) + ", 1, 1";
+  std::vector<std::string> shadowPass;
+  bool inPass = false;
+  for (const std::string& call : run.kit.Calls(2)) {
+    if (call.rfind("BeginShadowMapPass", 0) == 0) inPass = true;
+    if (call.rfind("EndShadowMapPass", 0) == 0) inPass = false;
+    if (inPass && (call == ballDraw || call == hitSound)) shadowPass.push_back(call);
+  }
+  EXPECT_EQ(shadowPass, (std::vector<std::string>{ballDraw, hitSound, ballDraw, ballDraw, hitSound}));
   // Thrown back, the car stays in reach of both for one more frame, of the bigger ball for two
   // more, and is then clear of them.
   run.RunToFrame(12);
@@ -204,7 +212,7 @@ TEST(BallFieldTest, ADamagedCountNeverDrawsPastTheTable) {
     SCOPED_TRACE(row.count);
     GameRun run;
     run.ctx().race.ballCount = row.count;
-    const auto calls = CallsOf(run, [&] { DrawBalls(run.ctx(), true); });
+    const auto calls = CallsOf(run, [&] { DrawBalls(run.ctx()); });
     EXPECT_EQ(std::count(calls.begin(), calls.end(),
                          "DrawModel " + std::to_string(run.ctx().assets.ballModel)),
               row.draws);

@@ -10,6 +10,7 @@
 
 #include "app/flow.h"
 #include "app/texts.h"
+#include "platform/sjis.h"
 #include "recording_kit.h"
 
 namespace {
@@ -183,7 +184,7 @@ TEST(Texts, AreCodePage932BytesOfTheGamesWords) {
   EXPECT_NE(t.bestTime.find("YOURCODE:%s "), std::string::npos);
   EXPECT_NE(t.bestTime.find("%.2f"), std::string::npos);
   EXPECT_NE(t.gapToLast.find("30"), std::string::npos);
-  EXPECT_EQ(ToCodePage932("A\u00e9B"), "A?B") << "no code page 932 form";
+  EXPECT_EQ(Utf8ToCp932("A\u00e9B"), "A?B") << "no code page 932 form";
 }
 
 // ---- The loop head ----
