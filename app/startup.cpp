@@ -6,11 +6,9 @@
 
 #include "app/flow.h"
 #include "app/texts.h"
+#include "screens/screens.h"
 
 namespace {
-
-// The start-up lighting is the daytime preset: light from -55 degrees, falling steeply.
-constexpr double kStartLightAngle = -0.9599310885968804;
 
 int Image(GameContext& ctx, const char* name) {
   char path[64];
@@ -122,15 +120,8 @@ void StartUp(GameContext& ctx) {
   ReadRanking(ctx.ranking, kRankingFile);
   a.consolas12Font = Font(ctx, "Consolas", 12, 2, 2, 1);
 
-  kit.SetDefaultLightEnabled(1);
-  kit.SetDefaultLightDiffuse(MakeColorF(0.7f, 0.7f, 0.7f, 0));
-  kit.SetDefaultLightSpecular(MakeColorF(0.7f, 0.7f, 0.7f, 0));
-  kit.SetDefaultLightAmbient(MakeColorF(0.7f, 0.7f, 0.7f, 0));
-  const Vec3 lightDir = MakeVec3(static_cast<float>(std::cos(kStartLightAngle)), -1.0f,
-                                 static_cast<float>(std::sin(-kStartLightAngle)));
-  kit.SetDefaultLightDirection(lightDir);
+  // The title is first drawn in daytime light, until a time of day is chosen for a race.
+  ApplyLightingPreset(ctx, kDaytimePreset);
   ctx.musicOn = 1;
   ctx.musicKeyLatch = 0;
-  kit.SetShadowLightDirection(a.shadowMap, lightDir);
-  kit.SetLightEnabled(a.spotLight, 0);
 }

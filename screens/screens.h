@@ -9,5 +9,6 @@ void CodeGateFrame(GameContext& ctx);
 void CodeSelectFrame(GameContext& ctx);
 void TimeSelectFrame(GameContext& ctx);
 
+constexpr int kDaytimePreset = 2;  // also the lighting from start-up until the first race
 // Applies lighting preset 1..5 (early morning, daytime, evening, midnight, dawn) to the kit.
 void ApplyLightingPreset(GameContext& ctx, int index);
