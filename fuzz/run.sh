@@ -13,42 +13,31 @@ if [ $# -gt 0 ] && ! [[ "$1" =~ ^[0-9]+$ ]]; then
   shift
 fi
 seconds="${1:-60}"
-if ! command -v clang++ > /dev/null; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get install -y -qq --no-install-recommends clang
-fi
+case "$target" in
+  mqo | ranking) ;;
+  *)
+    echo "usage: fuzz/run.sh [mqo|ranking] [seconds]" >&2
+    exit 2
+    ;;
+esac
+command -v clang++ > /dev/null || { echo "fuzz/run.sh: clang++ is missing (scripts/setup installs it)" >&2; exit 1; }
 out=build-fuzz
-common=(-std=c++17 -O1 -g -fno-sanitize-recover=undefined -I.)
-flags=("${common[@]}" -fsanitize=fuzzer,address,undefined)
+# The game code and the target, instrumented, in a build folder of their own.
+cmake -S . -B "$out" -DTESVARI_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+cmake --build "$out" -j2 --target "tesvari_fuzz_$target" > /dev/null
 
 case "$target" in
   mqo)
     mkdir -p "$out/corpus"
-    clang++ "${flags[@]}" fuzz/mqo_fuzz.cpp platform/mqo_reader.cpp platform/mqo_mesh.cpp \
-      -o "$out/mqo_fuzz"
-    cp -n ../shared/fixtures/mqo/*.mqo "$out/corpus/" 2> /dev/null || true
-    "$out/mqo_fuzz" -max_total_time="$seconds" -max_len=16384 -rss_limit_mb=2048 -timeout=10 \
+    cp -n "${TESVARI_FIXTURES:-../shared/fixtures}"/mqo/*.mqo "$out/corpus/" 2> /dev/null || true
+    "$out/fuzz/tesvari_fuzz_mqo" -max_total_time="$seconds" -max_len=16384 -rss_limit_mb=2048 -timeout=10 \
       -print_final_stats=1 "$out/corpus"
     ;;
   ranking)
     # The target works in a scratch folder of its own, so its paths are absolute.
     corpus="$PWD/$out/corpus-ranking"
-    mkdir -p "$corpus" "$out/obj-ranking"
-    rm -f "$out"/obj-ranking/*.o
-    # The game code as the game links it, without its two programs' main files.
-    sources=(app/*.cpp screens/*.cpp race/*.cpp ranking/*.cpp platform/kit.cpp platform/sjis.cpp)
-    objects=()
-    for src in "${sources[@]}"; do
-      case "$src" in app/main.cpp | app/replay_main.cpp) continue ;; esac
-      obj="$out/obj-ranking/$(echo "$src" | tr / _).o"
-      objects+=("$obj")
-      clang++ "${common[@]}" -fsanitize=fuzzer-no-link,address,undefined -c "$src" -o "$obj" &
-      # Two compilers at a time at most.
-      [ "$(jobs -rp | wc -l)" -lt 2 ] || wait -n
-    done
-    wait
-    clang++ "${flags[@]}" fuzz/ranking_fuzz.cpp "${objects[@]}" -o "$out/ranking_fuzz"
+    mkdir -p "$corpus"
     # Seeds: flags, code, time, then the file: thirty empty places, a few entries, damaged
     # values, one byte short and one byte long.
     if command -v python3 > /dev/null; then
@@ -73,11 +62,7 @@ for name, data in seeds.items():
                 f.write(head + cut)
 EOF
     fi
-    "$out/ranking_fuzz" -max_total_time="$seconds" -max_len=1024 -rss_limit_mb=2048 -timeout=10 \
+    "$out/fuzz/tesvari_fuzz_ranking" -max_total_time="$seconds" -max_len=1024 -rss_limit_mb=2048 -timeout=10 \
       -artifact_prefix="$PWD/$out/ranking-" -print_final_stats=1 "$corpus"
-    ;;
-  *)
-    echo "usage: fuzz/run.sh [mqo|ranking] [seconds]" >&2
-    exit 2
     ;;
 esac
