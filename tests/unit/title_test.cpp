@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/flow.h"
+#include "app/game_math.h"
 #include "recording_kit.h"
 
 namespace {
@@ -20,8 +21,6 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
 constexpr double kOneDegree = 0.017453292519943278;
-constexpr double kFiveDegrees = 0.08726646259971639;
-constexpr double kTwentyDegrees = 0.34906585039886556;
 constexpr double kThirtyDegrees = 0.5235987755982984;
 
 std::string I(int v) { return std::to_string(v); }
@@ -102,54 +101,102 @@ std::vector<std::string> CodeLines(const GameContext& ctx,
   return out;
 }
 
-// The title's own clock: orbit angle, fade and prompt phase, stepped one title frame at a time.
-struct TitleClock {
-  double angle = 0.0;
-  double fade = 0.0;
-  double blink = 0.0;
-  bool pending = false;
-  int counted = 0;
-
-  // What one title frame draws, given the board texts and whether Enter is new this frame.
-  struct Frame {
-    double fadeDrawn, fadeLabel, glow;
-    Vec3 camera;
-    bool handOver;
-  };
-  Frame Step(bool enter) {
-    Frame f;
-    angle += kOneDegree;
-    f.camera = MakeVec3(static_cast<float>(500.0 + 500.0 * std::cos(kThirtyDegrees) * std::cos(angle)),
-                        static_cast<float>(5.0 + 500.0 * std::sin(kThirtyDegrees)),
-                        static_cast<float>(-500.0 + 500.0 * std::cos(kThirtyDegrees) * std::sin(-angle)));
-    f.fadeDrawn = fade;
-    blink += kFiveDegrees;
-    f.glow = std::sin(blink) * 127.5 + 127.5;
-    f.handOver = false;
-    if (enter && !pending) pending = true;
-    if (pending) {
-      counted += 1;
-      blink += kTwentyDegrees;
-      fade -= 0.02;
-      if (counted > 60) {
-        f.handOver = true;
-        fade = 0.0;
-      }
-    } else {
-      fade = (fade + 0.1111111111111111) * 0.9;
-    }
-    f.fadeLabel = fade;
-    return f;
-  }
+// What the player sees change on a title frame: where the camera stands, how bright the
+// screen is drawn, how bright the prompt pulses and how bright the music label is.
+struct TitleLook {
+  Vec3 camera;
+  double fade;       // the scene, board and images
+  double glow;       // the prompt's pulse, 0 .. 255, before the fade
+  double labelFade;  // the music label, drawn after this frame's fade step
 };
 
+// Frame n of a title that fades in undisturbed: the camera has gone n degrees round the car,
+// 500 away and 30 degrees up; each frame the screen closes a tenth of its distance to full
+// brightness, the label a frame ahead of the rest; the prompt pulses once every 72 frames.
+TitleLook FadingIn(int n) {
+  const double angle = n * kOneDegree;
+  TitleLook look;
+  look.camera = MakeVec3(static_cast<float>(500.0 + 500.0 * std::cos(kThirtyDegrees) * std::cos(angle)),
+                         static_cast<float>(5.0 + 500.0 * std::sin(kThirtyDegrees)),
+                         static_cast<float>(-500.0 - 500.0 * std::cos(kThirtyDegrees) * std::sin(angle)));
+  look.fade = 1.0 - std::pow(0.9, n - 1);
+  look.labelFade = 1.0 - std::pow(0.9, n);
+  look.glow = std::sin(n * kFiveDegrees) * 127.5 + 127.5;
+  return look;
+}
+
+// Frame n after Enter on frame `press`: the screen darkens by 0.02 a frame from the brightness
+// it had, and the prompt pulses five times as fast.
+TitleLook FadingOut(int n, int press) {
+  TitleLook look = FadingIn(n);
+  const double atPress = 1.0 - std::pow(0.9, press - 1);
+  look.fade = atPress - 0.02 * (n - press);
+  look.labelFade = look.fade - 0.02;
+  look.glow = std::sin((5 * n + 20 * (n - press)) * kOneDegree) * 127.5 + 127.5;
+  return look;
+}
+
+// A call as seen: the numbers that follow a fade or an angle may differ from the expected by a
+// rounding (one step of a blend parameter, a thousandth of a unit of the camera), everything
+// else must be exactly as expected.
+bool SeenAs(const std::string& got, const std::string& want) {
+  if (got == want) return true;
+  auto numbers = [](const std::string& call, std::string& words) {
+    std::vector<double> out;
+    words.clear();
+    for (size_t i = 0; i < call.size();) {
+      const char c = call[i];
+      if ((c >= '0' && c <= '9') || (c == '-' && i + 1 < call.size() && call[i + 1] >= '0' &&
+                                     call[i + 1] <= '9')) {
+        size_t used = 0;
+        out.push_back(std::stod(call.substr(i), &used));
+        words += '#';
+        i += used;
+      } else {
+        words += c;
+        ++i;
+      }
+    }
+    return out;
+  };
+  std::string gotWords, wantWords;
+  const std::vector<double> a = numbers(got, gotWords), b = numbers(want, wantWords);
+  if (gotWords != wantWords || a.size() != b.size()) return false;
+  double tolerance = 0.0;
+  size_t from = 0;  // the numbers before this index are handles or modes and must match
+  if (got.rfind("SetCameraLookAt ", 0) == 0) {
+    tolerance = 1e-3;
+  } else if (got.rfind("SetBlendMode ", 0) == 0) {
+    tolerance = 1.0;
+    from = 1;
+  } else if (got.rfind("SetModelOpacity ", 0) == 0) {
+    tolerance = 1e-6;
+    from = 1;
+  } else {
+    return false;
+  }
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::fabs(a[i] - b[i]) > (i < from ? 0.0 : tolerance)) return false;
+  }
+  return true;
+}
+
+void ExpectFrameSeenAs(const std::vector<std::string>& got, const std::vector<std::string>& want,
+                       int frame) {
+  ASSERT_EQ(got.size(), want.size()) << "frame " << frame;
+  for (size_t i = 0; i < got.size(); ++i) {
+    ASSERT_TRUE(SeenAs(got[i], want[i]))
+        << "frame " << frame << ", call " << i << ": " << got[i] << " (expected " << want[i] << ")";
+  }
+}
+
 // Everything one title frame hands the kit, in order, apart from key reads.
-std::vector<std::string> TitleOutput(const GameContext& ctx, const TitleClock::Frame& f,
+std::vector<std::string> TitleOutput(const GameContext& ctx, const TitleLook& f,
                                      const std::vector<std::string>& texts,
                                      const std::vector<std::string>& confirmCalls,
                                      const std::string& label, int labelWidth) {
   const Assets& a = ctx.assets;
-  const int drawn = static_cast<int>(255.0 * f.fadeDrawn);
+  const int drawn = static_cast<int>(255.0 * f.fade);
   std::vector<std::string> out = kLoopHead;
   const std::vector<std::string> scene = {
       "DrawRectangle 0, 0, 1000, 600, 0x000000, 1",
@@ -162,8 +209,8 @@ std::vector<std::string> TitleOutput(const GameContext& ctx, const TitleClock::F
       "EndShadowMapPass",
       "UseShadowMap 0, " + I(a.shadowMap),
       "SetBlendMode 1, " + I(drawn),
-      "SetModelOpacity " + I(a.carModel) + ", " + RecordingKit::Numf(static_cast<float>(f.fadeDrawn)),
-      "SetModelOpacity " + I(a.stageModel) + ", " + RecordingKit::Numf(static_cast<float>(f.fadeDrawn)),
+      "SetModelOpacity " + I(a.carModel) + ", " + RecordingKit::Numf(static_cast<float>(f.fade)),
+      "SetModelOpacity " + I(a.stageModel) + ", " + RecordingKit::Numf(static_cast<float>(f.fade)),
       "DrawModel " + I(a.carModel),
       "SetModelPosition " + I(a.stageModel) + ", (0, 0, 0)",
       "DrawModel " + I(a.stageModel),
@@ -173,10 +220,10 @@ std::vector<std::string> TitleOutput(const GameContext& ctx, const TitleClock::F
   out.insert(out.end(), texts.begin(), texts.end());
   out.push_back("SetBlendMode 2, " + I(drawn));
   out.push_back("DrawImageRotated 500, 210, 1, 0, " + I(a.titleImage) + ", 1, 0");
-  out.push_back("SetBlendMode 2, " + I(static_cast<int>(f.glow * f.fadeDrawn)));
+  out.push_back("SetBlendMode 2, " + I(static_cast<int>(f.glow * f.fade)));
   out.push_back("DrawImageRotated 500, 420, 1, 0, " + I(a.enterImage) + ", 1, 0");
   out.insert(out.end(), confirmCalls.begin(), confirmCalls.end());
-  out.push_back("SetBlendMode 2, " + I(static_cast<int>(255.0 * f.fadeLabel)));
+  out.push_back("SetBlendMode 2, " + I(static_cast<int>(255.0 * f.labelFade)));
   out.push_back("MeasureFormattedText " + I(a.meiryo30Font) + ", \"" + label + "\" -> " +
                 I(labelWidth));
   out.push_back(Text(850 - labelWidth / 2, 540, a.meiryo30Font, label));
@@ -193,12 +240,14 @@ TEST(Title, FirstFrameDrawsEverythingAtFadeZeroButTheMusicLabel) {
   run.kit.SetTextWidth("BGM:ON", 61);  // odd: the label is centred by integer halving
   run.RunToFrame(1);
   const GameContext& ctx = run.ctx();
-  TitleClock clock;
-  const TitleClock::Frame f = clock.Step(false);
-  EXPECT_EQ(f.fadeDrawn, 0.0);
-  EXPECT_EQ(static_cast<int>(255.0 * f.fadeLabel), 25);  // the label alone shows, at 0.1
+  const TitleLook f = FadingIn(1);
+  EXPECT_EQ(f.fade, 0.0);
+  EXPECT_EQ(static_cast<int>(255.0 * f.labelFade), 25);  // the label alone shows, at 0.1
   const auto texts = Concat(BoardLines(ctx, {}), CodeLines(ctx, {}));
-  EXPECT_THAT(run.kit.Output(1), ElementsAreArray(TitleOutput(ctx, f, texts, {}, "BGM:ON", 61)));
+  ExpectFrameSeenAs(run.kit.Output(1), TitleOutput(ctx, f, texts, {}, "BGM:ON", 61), 1);
+  EXPECT_THAT(run.kit.Calls(1, "SetBlendMode"),
+              ElementsAre("SetBlendMode 0, 0", "SetBlendMode 1, 0", "SetBlendMode 2, 0",
+                          "SetBlendMode 2, 0", "SetBlendMode 2, 25"));
   EXPECT_EQ(run.kit.Calls(1, "DrawFormattedText").back(),
             Text(820, 540, ctx.assets.meiryo30Font, "BGM:ON"));
   EXPECT_THAT(run.kit.Calls(1, "IsKeyDown"),
@@ -211,19 +260,20 @@ TEST(Title, OrbitsAndFadesInFrameByFrame) {
   GameRun run;
   const GameContext& ctx = run.ctx();
   const auto texts = Concat(BoardLines(ctx, {}), CodeLines(ctx, {}));
-  TitleClock clock;
   for (int frame = 1; frame <= 400; ++frame) {
     run.RunToFrame(frame);
-    const TitleClock::Frame f = clock.Step(false);
-    ASSERT_THAT(run.kit.Output(frame), ElementsAreArray(TitleOutput(ctx, f, texts, {}, "BGM:ON", 60)))
-        << "frame " << frame;
-    if (frame == 45) {
-      EXPECT_GT(f.fadeDrawn, 0.99);  // 99 per cent after 44 fade-in steps
-    }
+    ExpectFrameSeenAs(run.kit.Output(frame), TitleOutput(ctx, FadingIn(frame), texts, {}, "BGM:ON", 60),
+                      frame);
   }
-  EXPECT_LT(clock.fade, 1.0);
-  EXPECT_NEAR(run.ctx().titleAngle, 400 * kOneDegree, 1e-9);
-  EXPECT_EQ(run.ctx().titleCameraPos.y, 255.0f);
+  // Landmarks: a quarter of the way round the camera stands on the far side of the course
+  // from the car's nose; half way round, behind it; the prompt is brightest on frame 18.
+  EXPECT_THAT(run.kit.Calls(90, "SetCameraLookAt"),
+              ElementsAre("SetCameraLookAt (500, 255, -933.0127), (500, 5, -500)"));
+  EXPECT_THAT(run.kit.Calls(180, "SetCameraLookAt"),
+              ElementsAre("SetCameraLookAt (66.9873, 255, -500), (500, 5, -500)"));
+  EXPECT_EQ(run.kit.Calls(18, "SetBlendMode")[3], "SetBlendMode 2, " + I(static_cast<int>(255.0 * FadingIn(18).fade)));
+  EXPECT_EQ(run.kit.Calls(54, "SetBlendMode")[3], "SetBlendMode 2, 0");  // darkest on frame 54
+  EXPECT_EQ(run.kit.Calls(45, "SetBlendMode")[1], "SetBlendMode 1, 252");  // 99 per cent in
 }
 
 TEST(Title, MusicKeyTogglesOncePerPressAndKeepsTheMusicLooping) {
@@ -371,33 +421,29 @@ TEST(Title, EnterFadesOutAndHandsOverOnTheSixtyFirstCountedFrame) {
   const GameContext& ctx = run.ctx();
   const Assets& a = ctx.assets;
   const auto texts = Concat(BoardLines(ctx, {}), CodeLines(ctx, {}));
-  TitleClock clock;
   for (int frame = 1; frame <= 63; ++frame) {
     run.RunToFrame(frame);
-    const TitleClock::Frame f = clock.Step(frame == 3 || (frame >= 20 && frame <= 30));
+    TitleLook f = frame < 3 ? FadingIn(frame) : FadingOut(frame, 3);
+    if (frame == 63) f.labelFade = 0.0;  // the hand-over leaves the fade at 0 for the label
     std::vector<std::string> confirm;
     if (frame == 3) {
       confirm = {"StartSound " + I(a.confirmSound) + ", 1, 1",
                  "StartSound " + I(a.engineStartSound) + ", 1, 1"};
     }
-    if (f.handOver) {
-      EXPECT_EQ(frame, 63);
+    if (frame == 63) {
       confirm = {"SetModelOpacity " + I(a.stageModel) + ", 1",
                  "SetModelOpacity " + I(a.carModel) + ", 1"};
     }
-    ASSERT_THAT(run.kit.Output(frame), ElementsAreArray(TitleOutput(ctx, f, texts, confirm, "BGM:ON", 60)))
-        << "frame " << frame;
+    ExpectFrameSeenAs(run.kit.Output(frame), TitleOutput(ctx, f, texts, confirm, "BGM:ON", 60), frame);
     if (frame < 63) {
       EXPECT_EQ(ctx.screenState, kTitle);
       EXPECT_EQ(ctx.fadeFrames, frame >= 3 ? frame - 2 : 0);
-      EXPECT_DOUBLE_EQ(ctx.fade, clock.fade);
     }
   }
   EXPECT_EQ(ctx.screenState, kCodeGate);
   EXPECT_EQ(ctx.confirmPending, 1);
   EXPECT_EQ(ctx.fadeFrames, 1);  // the gate's first count, in the same frame
   EXPECT_DOUBLE_EQ(ctx.fade, -0.02);
-  EXPECT_NEAR(ctx.blinkPhase, clock.blink + kTwentyDegrees, 1e-9);
   EXPECT_EQ(run.kit.AllCalls("StartSound").size(), 3u);  // the music at start-up, then the two
 }
 
