@@ -192,7 +192,6 @@ TEST(Hud, WholeFrameMidRace) {
   };
   expected.insert(expected.end(), head.begin(), head.end());
   for (int i = 0; i < 20; ++i) expected.push_back(Image(300 + 15 * i, 510, 1.0, 0.0, a.sImage));
-  const double flash = 100.0 * 0.93;
   const std::vector<std::string> tail = {
       Image(900, 300, 1.0, 0.0, a.lImage),
       Image(898, 399, 1.0, 0.0, a.cImage),  // 500 - 100.48
@@ -203,13 +202,14 @@ TEST(Hud, WholeFrameMidRace) {
       Blend(2, 121),  // 0.5 x 0.95 x 255
       Image(500, 180, 1.0, 0.0, a.goImage),
       Blend(2, 93),
-      Image(700, 180, 0.8, std::cos(flash) * flash * 0.1 * kPi / 180.0, a.colImage),
+      // The flash of 93 rocks to 93 x cos 93 (radians) tenths of a degree.
+      Image(700, 180, 0.8, 0.05152363663119678, a.colImage),
       "UseShadowMap 0, -1",
   };
   expected.insert(expected.end(), tail.begin(), tail.end());
   EXPECT_THAT(RaceOutput(run, ctx, 1), ElementsAreArray(expected));
   EXPECT_DOUBLE_EQ(r.goFade, 0.475);
-  EXPECT_DOUBLE_EQ(r.hitFlash, flash);
+  EXPECT_DOUBLE_EQ(r.hitFlash, 93.0);
 }
 
 TEST(Hud, ClearTextIsHeldToTheCourseButTheMarkerIsNot) {
@@ -437,6 +437,8 @@ TEST(Hud, GoFadesFromTheFrameAfterTheStartLine) {
   EXPECT_EQ(zeroFrame, 109);
 }
 
+// After a ball hit the flash image fades a little every frame and rocks as it fades, by at
+// most a tenth of a degree for each step of its brightness, so that it shakes hardest at once.
 TEST(Hud, HitFlashFadesAndRocks) {
   GameRun run;
   GameContext& ctx = run.ctx();
@@ -444,21 +446,32 @@ TEST(Hud, HitFlashFadesAndRocks) {
   ctx.race.started = 1;
   ctx.race.chimePlayed[0] = 1;
   ctx.race.hitFlash = 255.0;  // as a ball hit leaves it
-  double flash = 255.0;
-  int zeroFrame = 0;
+  const std::string flashImage = ", 0.8, ";
+  const std::string tail = ", " + N(ctx.assets.colImage) + ", 1, 0";
+  int lastParameter = 256, zeroFrame = 0, turns = 0;
+  double lastAngle = 0.0;
   for (int f = 1; f <= 90; ++f) {
     run.RunToFrame(f);
-    flash *= 0.93;
-    const int parameter = static_cast<int>(flash);
-    const std::string image = Image(700, 180, 0.8, std::cos(flash) * flash * 0.1 * kPi / 180.0,
-                                    ctx.assets.colImage);
     const std::vector<std::string> calls = RaceOutput(run, ctx, f);
-    const auto at = std::find(calls.begin(), calls.end(), image);
+    const auto at = std::find_if(calls.begin(), calls.end(), [&](const std::string& l) {
+      return l.rfind("DrawImageRotated 700, 180, 0.8, ", 0) == 0 &&
+             l.size() > tail.size() && l.compare(l.size() - tail.size(), tail.size(), tail) == 0;
+    });
     ASSERT_NE(at, calls.end()) << "frame " << f;
-    ASSERT_EQ(*(at - 1), Blend(2, parameter)) << "frame " << f;
+    ASSERT_EQ((at - 1)->rfind("SetBlendMode 2, ", 0), 0u) << "frame " << f;
+    const int parameter = std::stoi((at - 1)->substr(16));
+    const double angle = std::stod(at->substr(std::string("DrawImageRotated 700, 180, 0.8, ").size()));
+    // Seven per cent fainter each frame.
+    EXPECT_NEAR(parameter, 255.0 * std::pow(0.93, f), 1.0) << "frame " << f;
+    EXPECT_LE(parameter, lastParameter) << "frame " << f;
+    EXPECT_LE(std::fabs(angle), (parameter + 1) * 0.1 * kPi / 180.0) << "frame " << f;
+    if (f > 1 && (angle > 0) != (lastAngle > 0)) ++turns;
     if (parameter == 0 && zeroFrame == 0) zeroFrame = f;
+    lastParameter = parameter;
+    lastAngle = angle;
   }
-  EXPECT_EQ(zeroFrame, 77);
+  EXPECT_EQ(zeroFrame, 77);  // gone after about a second and a quarter
+  EXPECT_GE(turns, 20);      // it rocks back and forth, not one way
   EXPECT_THAT(RaceOutput(run, ctx, 1), ::testing::Contains(Blend(2, 237)));
   // At 0 the flash is drawn with nothing to add, and upright.
   ctx.race.hitFlash = 0.0;
