@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,11 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
-TEST(StartUp, CallsTheKitInTheGamesOrder) {
+// Each load's handle lands in the asset it is for: the expected calls name the fields.
+TEST(StartUp, CallsTheKitInTheGamesOrderAndKeepsEachHandle) {
   GameRun run;
+  const Assets& a = run.ctx().assets;
+  auto N = [](int handle) { return std::to_string(handle); };
   const std::vector<std::string> expected = {
       "SetScreenMode 1000, 600, 32, 60",
       "SetLogOutputEnabled 0",
@@ -29,80 +33,72 @@ TEST(StartUp, CallsTheKitInTheGamesOrder) {
       "ChangeWindowMode 1",
       "InitLibrary -> 0",
       "SetDrawTarget -2",
-      "LoadImage \"dataQV/pause.png\", 0 -> 1",
+      "LoadImage \"dataQV/pause.png\", 0 -> " + N(a.pauseImage),
       "SetScreenScalingFilter 0",
-      "LoadImage \"dataQV/title2.png\", 0 -> 2",
-      "LoadImage \"dataQV/enter.png\", 0 -> 3",
-      "LoadImage \"dataQV/bret.png\", 0 -> 4",
-      "LoadImage \"dataQV/l.png\", 0 -> 5",
-      "LoadImage \"dataQV/c.png\", 0 -> 6",
-      "LoadModel \"dataQV/stage2.mqo\" -> 7",
-      "LoadModel \"dataQV/eneball.mqo\" -> 8",
-      "LoadModel \"dataQV/car.mqo\" -> 9",
-      "LoadImage \"dataQV/s.png\", 0 -> 10",
-      "CreateFontToHandle \"Meiryo UI\", 21, 5, 3, -1, -1, 0, -1 -> 11",
-      "CreateFontToHandle \"Consolas\", 150, 5, 3, -1, 3, 1, -1 -> 12",
+      "LoadImage \"dataQV/title2.png\", 0 -> " + N(a.titleImage),
+      "LoadImage \"dataQV/enter.png\", 0 -> " + N(a.enterImage),
+      "LoadImage \"dataQV/bret.png\", 0 -> " + N(a.bretImage),
+      "LoadImage \"dataQV/l.png\", 0 -> " + N(a.lImage),
+      "LoadImage \"dataQV/c.png\", 0 -> " + N(a.cImage),
+      "LoadModel \"dataQV/stage2.mqo\" -> " + N(a.stageModel),
+      "LoadModel \"dataQV/eneball.mqo\" -> " + N(a.ballModel),
+      "LoadModel \"dataQV/car.mqo\" -> " + N(a.carModel),
+      "LoadImage \"dataQV/s.png\", 0 -> " + N(a.sImage),
+      "CreateFontToHandle \"Meiryo UI\", 21, 5, 3, -1, -1, 0, -1 -> " + N(a.meiryo21Font),
+      "CreateFontToHandle \"Consolas\", 150, 5, 3, -1, 3, 1, -1 -> " + N(a.consolas150Font),
       "SetMouseCursorVisible 0",
-      "CreateShadowMap 1024, 1024 -> 13",
-      "SetShadowArea 13, (-1000, -1, -1000), (1000, 300, 1000)",
-      "CreateFontToHandle \"Meiryo UI\", 30, 5, 3, -1, -1, 0, -1 -> 14",
-      "CreateFontToHandle \"Meiryo UI\", 50, 5, 3, -1, -1, 0, -1 -> 15",
-      "CreateFontToHandle \"Meiryo UI\", 18, 2, 3, -1, -1, 0, -1 -> 16",
-      "CreateFontToHandle \"Century Gothic\", 40, 5, 3, -1, 2, 1, -1 -> 17",
-      "LoadSound \"dataQV/hazard.wav\", 3, -1 -> 18",
-      "LoadSound \"dataQV/eng5.wav\", 3, -1 -> 19",
-      "LoadSound \"dataQV/hit.wav\", 3, -1 -> 20",
-      "LoadSound \"dataQV/openjp.wav\", 3, -1 -> 21",
-      "LoadSound \"dataQV/inp.wav\", 3, -1 -> 22",
-      "LoadSound \"dataQV/engstart.wav\", 3, -1 -> 23",
-      "LoadImage \"dataQV/handle.png\", 0 -> 24",
-      "LoadSound \"dataQV/check.wav\", 3, -1 -> 25",
-      "LoadSound \"dataQV/clear.wav\", 3, -1 -> 26",
-      "LoadImage \"dataQV/ready.png\", 0 -> 27",
-      "LoadImage \"dataQV/go.png\", 0 -> 28",
-      "LoadImage \"dataQV/col.png\", 0 -> 29",
-      "LoadImage \"dataQV/1g.png\", 0 -> 30",
-      "LoadImage \"dataQV/2g.png\", 0 -> 31",
-      "LoadImage \"dataQV/3g.png\", 0 -> 32",
-      "GetSoundFrequency 19 -> 44100",
-      "StartSound 18, 3, 1",
-      "CreateSpotLight (320, 1000, 600), (0, -1, 0), 1.5707964, 0.7853982, 2000, 0, 0.002, 0 -> 33",
-      "LoadSound \"dataQV/s.wav\", 3, -1 -> 34",
-      "CreateFontToHandle \"Consolas\", 12, 2, 3, -1, 2, 1, -1 -> 35",
+      "CreateShadowMap 1024, 1024 -> " + N(a.shadowMap),
+      "SetShadowArea " + N(a.shadowMap) + ", (-1000, -1, -1000), (1000, 300, 1000)",
+      "CreateFontToHandle \"Meiryo UI\", 30, 5, 3, -1, -1, 0, -1 -> " + N(a.meiryo30Font),
+      "CreateFontToHandle \"Meiryo UI\", 50, 5, 3, -1, -1, 0, -1 -> " + N(a.meiryo50Font),
+      "CreateFontToHandle \"Meiryo UI\", 18, 2, 3, -1, -1, 0, -1 -> " + N(a.meiryo18Font),
+      "CreateFontToHandle \"Century Gothic\", 40, 5, 3, -1, 2, 1, -1 -> " + N(a.centuryGothic40Font),
+      "LoadSound \"dataQV/hazard.wav\", 3, -1 -> " + N(a.musicSound),
+      "LoadSound \"dataQV/eng5.wav\", 3, -1 -> " + N(a.engineSound),
+      "LoadSound \"dataQV/hit.wav\", 3, -1 -> " + N(a.hitSound),
+      "LoadSound \"dataQV/openjp.wav\", 3, -1 -> " + N(a.confirmSound),
+      "LoadSound \"dataQV/inp.wav\", 3, -1 -> " + N(a.selectSound),
+      "LoadSound \"dataQV/engstart.wav\", 3, -1 -> " + N(a.engineStartSound),
+      "LoadImage \"dataQV/handle.png\", 0 -> " + N(a.wheelImage),
+      "LoadSound \"dataQV/check.wav\", 3, -1 -> " + N(a.checkSound),
+      "LoadSound \"dataQV/clear.wav\", 3, -1 -> " + N(a.clearSound),
+      "LoadImage \"dataQV/ready.png\", 0 -> " + N(a.readyImage),
+      "LoadImage \"dataQV/go.png\", 0 -> " + N(a.goImage),
+      "LoadImage \"dataQV/col.png\", 0 -> " + N(a.colImage),
+      "LoadImage \"dataQV/1g.png\", 0 -> " + N(a.gearImages[1]),
+      "LoadImage \"dataQV/2g.png\", 0 -> " + N(a.gearImages[2]),
+      "LoadImage \"dataQV/3g.png\", 0 -> " + N(a.gearImages[3]),
+      "GetSoundFrequency " + N(a.engineSound) + " -> 44100",
+      "StartSound " + N(a.musicSound) + ", 3, 1",
+      "CreateSpotLight (320, 1000, 600), (0, -1, 0), 1.5707964, 0.7853982, 2000, 0, 0.002, 0 -> " + N(a.spotLight),
+      "LoadSound \"dataQV/s.wav\", 3, -1 -> " + N(a.tickSound),
+      "CreateFontToHandle \"Consolas\", 12, 2, 3, -1, 2, 1, -1 -> " + N(a.consolas12Font),
       "SetDefaultLightEnabled 1",
       "SetDefaultLightDiffuse (0.7, 0.7, 0.7, 0)",
       "SetDefaultLightSpecular (0.7, 0.7, 0.7, 0)",
       "SetDefaultLightAmbient (0.7, 0.7, 0.7, 0)",
       "SetDefaultLightDirection (0.57357645, -1, 0.81915206)",
-      "SetShadowLightDirection 13, (0.57357645, -1, 0.81915206)",
-      "SetLightEnabled 33, 0",
+      "SetShadowLightDirection " + N(a.shadowMap) + ", (0.57357645, -1, 0.81915206)",
+      "SetLightEnabled " + N(a.spotLight) + ", 0",
   };
   EXPECT_THAT(run.kit.Calls(0), ElementsAreArray(expected));
+  // Every load gave a handle of its own, and the gear slots without an image hold 0.
+  std::set<int> handles;
+  for (const std::string& call : run.kit.Calls(0)) {
+    const size_t arrow = call.find(" -> ");
+    if (call.rfind("Load", 0) == 0 || call.rfind("Create", 0) == 0) {
+      EXPECT_TRUE(handles.insert(std::stoi(call.substr(arrow + 4))).second) << call;
+    }
+  }
+  EXPECT_EQ(handles.size(), 35u);
+  EXPECT_FALSE(handles.count(-1));
+  EXPECT_EQ(a.gearImages[0], 0);
+  EXPECT_EQ(a.gearImages[4], 0);
 }
 
-TEST(StartUp, GivesEveryHandleAndStartValueItsPlace) {
+TEST(StartUp, GivesEveryStartValueItsPlace) {
   GameRun run;
   const GameContext& ctx = run.ctx();
-  const Assets& a = ctx.assets;
-  EXPECT_EQ(a.pauseImage, 1);
-  EXPECT_EQ(a.titleImage, 2);
-  EXPECT_EQ(a.stageModel, 7);
-  EXPECT_EQ(a.ballModel, 8);
-  EXPECT_EQ(a.carModel, 9);
-  EXPECT_EQ(a.meiryo21Font, 11);
-  EXPECT_EQ(a.consolas150Font, 12);
-  EXPECT_EQ(a.shadowMap, 13);
-  EXPECT_EQ(a.centuryGothic40Font, 17);
-  EXPECT_EQ(a.musicSound, 18);
-  EXPECT_EQ(a.engineSound, 19);
-  EXPECT_EQ(a.wheelImage, 24);
-  EXPECT_EQ(a.gearImages[0], 0);
-  EXPECT_EQ(a.gearImages[1], 30);
-  EXPECT_EQ(a.gearImages[3], 32);
-  EXPECT_EQ(a.gearImages[4], 0);
-  EXPECT_EQ(a.spotLight, 33);
-  EXPECT_EQ(a.tickSound, 34);
-  EXPECT_EQ(a.consolas12Font, 35);
 
   EXPECT_EQ(ctx.screenState, kTitle);
   EXPECT_EQ(ctx.fade, 0.0);
