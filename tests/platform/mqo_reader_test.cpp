@@ -11,10 +11,11 @@
 
 #include "platform/mqo_mesh.h"
 #include "platform/mqo_reader.h"
+#include "fixtures.h"
 
 namespace {
 
-const std::string kFixtures = FIXTURES_DIR "/mqo/";
+const std::string kFixtures = FixturesDir() + "/mqo/";
 
 std::string ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -73,7 +74,8 @@ const FixtureCase kFixtureCases[] = {
     {"simplebone_v11_bvertex_includexml.mqo", 1, 1, 30, 0, 15, 22},
 };
 
-TEST(MqoReader, EveryFixtureLoadsWithItsCounts) {
+TEST(MqoReaderFixtures, EveryFixtureLoadsWithItsCounts) {
+  SKIP_WITHOUT_FIXTURES();
   for (const FixtureCase& c : kFixtureCases) {
     SCOPED_TRACE(c.file);
     MqoModel m;
@@ -91,7 +93,8 @@ TEST(MqoReader, EveryFixtureLoadsWithItsCounts) {
   }
 }
 
-TEST(MqoReader, FixtureDetails) {
+TEST(MqoReaderFixtures, FixtureDetails) {
+  SKIP_WITHOUT_FIXTURES();
   MqoModel m;
   // Hidden objects are read but draw nothing; the CSG parts of this file are all hidden.
   ASSERT_TRUE(ReadMqoFile(kFixtures + "autocsg_v11_vertexattr_includexml_ngon.mqo", m));
@@ -348,7 +351,8 @@ void ExpectClean(const std::string& text, int wholeTriangles) {
   EXPECT_LE(Triangles(m), wholeTriangles);
 }
 
-TEST(MqoReader, FilesCutAtEveryChunkBoundaryLoadWhatCameBefore) {
+TEST(MqoReaderFixtures, FilesCutAtEveryChunkBoundaryLoadWhatCameBefore) {
+  SKIP_WITHOUT_FIXTURES();
   for (const char* file : {"medaka_v10_mirror_backimage.mqo", "simplebone_v11_bvertex_includexml.mqo",
                            "nutti_v11_materialex2.mqo", "phoenix_v10_vertexcolor_16mat.mqo"}) {
     SCOPED_TRACE(file);
@@ -436,7 +440,8 @@ TEST(MqoReader, DamagedTextsTable) {
   }
 }
 
-TEST(MqoReader, BinaryNoiseNeverBreaksTheReader) {
+TEST(MqoReaderFixtures, BinaryNoiseNeverBreaksTheReader) {
+  SKIP_WITHOUT_FIXTURES();
   std::mt19937 random(1234);
   const std::string header = kHeader;
   const std::string body = ReadBytes(kFixtures + "nutti_v11_materialex2.mqo").substr(header.size() - 4);
