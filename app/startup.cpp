@@ -119,7 +119,7 @@ void StartUp(GameContext& ctx) {
   a.tickSound = Sound(ctx, "s.wav");
   FillCodeNames(ctx);
   FillEmptyRanking(ctx.ranking);
-  ReadRanking(ctx.ranking, kRankingFile);
+  ctx.rankingFile.Read(ctx.ranking);
   a.consolas12Font = Font(ctx, "Consolas", 12, 2, 2, 1);
 
   kit.SetDefaultLightEnabled(1);

@@ -37,7 +37,7 @@ case "$target" in
     mkdir -p "$corpus" "$out/obj-ranking"
     rm -f "$out"/obj-ranking/*.o
     # The game code as the game links it, without its two programs' main files.
-    sources=(app/*.cpp screens/*.cpp race/*.cpp ranking/*.cpp platform/kit.cpp)
+    sources=(app/*.cpp screens/*.cpp race/*.cpp ranking/*.cpp platform/kit.cpp platform/files.cpp)
     objects=()
     for src in "${sources[@]}"; do
       case "$src" in app/main.cpp | app/replay_main.cpp) continue ;; esac

@@ -2,8 +2,12 @@
 // input that must load what it can or fail, never crash or run away.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -463,3 +467,47 @@ TEST(MqoReaderFixtures, BinaryNoiseNeverBreaksTheReader) {
 }
 
 }  // namespace
+
+// ---- Texture names ----------------------------------------------------------------------------
+
+// A model's texture is looked up only in the model's own folder, by the name part of what the
+// model says; nothing outside that folder and nothing but a regular file is ever handed on.
+TEST(MqoReader, TexturesAreFoundOnlyBesideTheModelByTheirNamePart) {
+  char pattern[] = "/tmp/tesvari-texture-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::string top = pattern;
+  const std::string models = top + "/models";
+  ASSERT_EQ(::mkdir(models.c_str(), 0755), 0);
+  for (const std::string& file : {models + "/wall.png", models + "/Sky.PNG", top + "/secret.png",
+                                  top + "/outside.png"}) {
+    std::ofstream(file) << "png";
+  }
+  ASSERT_EQ(::mkfifo((models + "/pipe.png").c_str(), 0644), 0);
+  ASSERT_EQ(::mkdir((models + "/folder.png").c_str(), 0755), 0);
+  const std::string model = models + "/car.mqo";
+
+  struct Case {
+    std::string name;
+    std::string found;
+  };
+  const Case cases[] = {
+      {"wall.png", models + "/wall.png"},
+      {"WALL.png", models + "/wall.png"},             // any letter case
+      {"sky.png", models + "/Sky.PNG"},
+      {"C:\\Models\\Car\\wall.png", models + "/wall.png"},  // a Windows path: its name part
+      {"/usr/share/pixmaps/wall.png", models + "/wall.png"},
+      {"textures/wall.png", models + "/wall.png"},
+      {"../secret.png", ""},  // the file beside the folder is never reached
+      {"..\\outside.png", ""},
+      {top + "/secret.png", ""},
+      {"..", ""},
+      {"", ""},
+      {"pipe.png", ""},    // a FIFO would block the loader
+      {"folder.png", ""},  // a folder is no image
+      {"missing.png", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FindModelTexture(model, c.name), c.found) << c.name;
+  }
+  std::filesystem::remove_all(top);
+}
