@@ -5,17 +5,29 @@
 #include "race/race.h"
 #include "screens/screens.h"
 
+namespace {
+
+// The game is over: a time still waiting for the ranking's lock is stored before it ends.
+bool GameOver(GameContext& ctx) {
+  ctx.rankingFile.FinishWaiting(ctx.ranking);
+  return false;
+}
+
+}  // namespace
+
 bool RunFrame(GameContext& ctx) {
   Kit& kit = ctx.kit;
   if (kit.PresentFrame() != 0 || kit.ProcessWindowMessages() != 0 || kit.ClearFrame() != 0) {
     kit.EndLibrary();
-    return false;
+    return GameOver(ctx);
   }
   kit.SetBlendMode(kBlendNone, 0);
+  // A time that waits for another game to release the ranking's lock: one try a frame.
+  ctx.rankingFile.RetryWaiting(ctx.ranking);
 
   // Each test reads screenState afresh, so a hand-over to a screen later in this order runs
   // that screen in the same frame.
-  if (ctx.screenState == kTitle && !TitleFrame(ctx)) return false;
+  if (ctx.screenState == kTitle && !TitleFrame(ctx)) return GameOver(ctx);
   if (ctx.screenState == kCodeGate) CodeGateFrame(ctx);
   if (ctx.screenState == kRaceSetup) RaceSetupFrame(ctx);
   if (ctx.screenState == kRace) RaceFrame(ctx);

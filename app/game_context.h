@@ -4,6 +4,7 @@
 #include "platform/kit.h"
 #include "race/race_state.h"
 #include "ranking/ranking.h"
+#include "ranking/ranking_file.h"
 
 // The current screen. Screens run in this order within a frame: Title, CodeGate, RaceSetup,
 // Race, CodeSelect, TimeSelect.
@@ -87,6 +88,7 @@ struct GameContext {
   // Ranking.
   TimeRanking ranking = {};
   int rankPlaces = kRankPlaces;
+  RankingFile rankingFile{kRankingFile};
 };
 
 // True once a player code has been chosen in this run.

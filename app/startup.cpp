@@ -117,7 +117,7 @@ void StartUp(GameContext& ctx) {
   a.tickSound = Sound(ctx, "s.wav");
   FillCodeNames(ctx);
   FillEmptyRanking(ctx.ranking);
-  ReadRanking(ctx.ranking, kRankingFile);
+  ctx.rankingFile.Read(ctx.ranking);
   a.consolas12Font = Font(ctx, "Consolas", 12, 2, 2, 1);
 
   // The title is first drawn in daytime light, until a time of day is chosen for a race.

@@ -15,6 +15,8 @@
 // absolute; empty for none. Returns the directory chosen.
 std::string EnterGameFolder(const std::string& installedData);
 
-// The path to open for a data path the game names ("dataQV/car.mqo"): as given when it exists
-// in the working directory, otherwise inside the installed data folder when it exists there.
+// The path to open for a data path the game names ("dataQV/car.mqo"): as given when it is a
+// regular file in the working directory, otherwise inside the installed data folder when it is
+// one there (and nothing lies at the name here). Empty when there is no such regular file, so
+// that no loader ever opens a FIFO, a device or a folder.
 std::string ResolveDataPath(const char* path);

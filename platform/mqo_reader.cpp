@@ -1,6 +1,10 @@
 // mqo_reader.cpp -- reads the chunks of an MQO text file; mqo_mesh.cpp turns objects into triangles.
 #include "platform/mqo_reader.h"
 
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -458,4 +462,28 @@ bool ReadMqoFile(const std::string& path, MqoModel& model) {
   std::fclose(file);
   if (tooLarge || readError) return false;
   return ParseMqo(bytes, model);
+}
+
+std::string FindModelTexture(const std::string& modelPath, const std::string& name) {
+  const size_t cut = name.find_last_of("/\\");
+  const std::string leaf = cut == std::string::npos ? name : name.substr(cut + 1);
+  if (leaf.empty() || leaf == "." || leaf == "..") return "";
+  const size_t slash = modelPath.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : modelPath.substr(0, slash);
+  auto isFile = [](const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  };
+  if (isFile(folder + "/" + leaf)) return folder + "/" + leaf;
+  std::string found;
+  if (DIR* dir = ::opendir(folder.c_str())) {
+    while (const dirent* entry = ::readdir(dir)) {
+      if (strcasecmp(entry->d_name, leaf.c_str()) == 0 && isFile(folder + "/" + entry->d_name)) {
+        found = folder + "/" + entry->d_name;
+        break;
+      }
+    }
+    ::closedir(dir);
+  }
+  return found;
 }

@@ -23,7 +23,7 @@ struct MqoMaterial {
   float specular[3] = {0.0f, 0.0f, 0.0f};
   float power = 5.0f;
   bool vertexColors = false;  // vcol(1): each face corner's COL stands in for col
-  std::string texture;        // tex("..."): relative to the model file, code page 932 bytes
+  std::string texture;        // tex("..."): code page 932 bytes, as in the file
 };
 
 // One corner of the drawn mesh. color is the base colour (the material's col, or the corner's
@@ -78,3 +78,10 @@ bool ParseMqo(std::string_view text, MqoModel& model);
 
 // Reads a model file. False when the file is missing, unreadable, too large or not an MQO.
 bool ReadMqoFile(const std::string& path, MqoModel& model);
+
+// The texture file a model names (as UTF-8), looked up only in the model's own folder and only
+// by the name part of what the model says: files from other tools often carry absolute Windows
+// paths ("C:\\models\\wall.png"), and a name such as "../x.png" must not reach outside. The
+// exact name first, then the same name in any letter case. Empty when no regular file there
+// has that name (a FIFO or a folder of that name is never handed to a loader).
+std::string FindModelTexture(const std::string& modelPath, const std::string& name);

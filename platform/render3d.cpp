@@ -1,9 +1,6 @@
 // render3d.cpp -- model buffers, camera, lights and shadow passes on OpenGL 3.3.
 #include "platform/render3d.h"
 
-#include <dirent.h>
-#include <strings.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -34,33 +31,6 @@ glm::vec3 Direction(Vec3 v, glm::vec3 fallback) {
 }
 
 float Clamp01(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
-
-// Model files name textures the Windows way: backslashes, any letter case.
-std::string FindTexture(const std::string& modelPath, const std::string& cp932Name) {
-  std::string name = Cp932ToUtf8(cp932Name);
-  std::replace(name.begin(), name.end(), '\\', '/');
-  const size_t slash = modelPath.find_last_of('/');
-  const std::string dir = slash == std::string::npos ? "." : modelPath.substr(0, slash);
-  const std::string exact = (!name.empty() && name[0] == '/') ? name : dir + "/" + name;
-  if (FILE* f = std::fopen(exact.c_str(), "rb")) {
-    std::fclose(f);
-    return exact;
-  }
-  const size_t nameSlash = exact.find_last_of('/');
-  const std::string folder = exact.substr(0, nameSlash);
-  const std::string leaf = exact.substr(nameSlash + 1);
-  std::string found;
-  if (DIR* d = opendir(folder.c_str())) {
-    while (dirent* entry = readdir(d)) {
-      if (strcasecmp(entry->d_name, leaf.c_str()) == 0) {
-        found = folder + "/" + entry->d_name;
-        break;
-      }
-    }
-    closedir(d);
-  }
-  return found;
-}
 
 // opaque tells whether every texel has full alpha.
 GLuint UploadTexture(const std::string& path, bool* opaque) {
@@ -206,7 +176,8 @@ int Render3D::LoadModel(const std::string& path) {
       if (found == texturesByName.end()) {
         // A texture that is missing leaves the material untextured.
         bool opaqueTexture = true;
-        GLuint texture = UploadTexture(FindTexture(path, m.texture), &opaqueTexture);
+        const std::string file = FindModelTexture(path, Cp932ToUtf8(m.texture));
+        GLuint texture = UploadTexture(file, &opaqueTexture);
         if (texture != 0) model->textures.push_back(texture);
         model->textured = model->textured || texture != 0;
         model->opaque = model->opaque && opaqueTexture;

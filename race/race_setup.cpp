@@ -1,9 +1,9 @@
 // race_setup.cpp -- the one-frame race set-up: a fresh ball field, the engine, the start position.
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 
 #include "app/game_math.h"
+#include "platform/files.h"
 #include "race/race.h"
 #include "race/race_steps.h"
 
@@ -30,8 +30,9 @@ void PutFloatLE(unsigned char* out, float value) {
   for (int i = 0; i < 4; ++i) out[i] = static_cast<unsigned char>(bits >> (8 * i));
 }
 
-// The whole table, unused slots included, for other programs to read. A file that cannot be
-// opened is skipped silently: the race goes on without it.
+// The whole table, unused slots included, for other programs to read. It is written as a new
+// file renamed into place, so a link in its place is replaced and the file it led to is left
+// alone. A layout that cannot be written is skipped silently: the race goes on without it.
 void WriteBallLayout(const RaceState& r) {
   unsigned char bytes[kBallLayoutBytes];
   for (int i = 0; i < kBallSlots; ++i) {
@@ -40,10 +41,7 @@ void WriteBallLayout(const RaceState& r) {
     PutFloatLE(rec + 4, r.balls[i].size);
     PutFloatLE(rec + 8, r.balls[i].z);
   }
-  std::FILE* f = std::fopen(kBallLayoutFile, "wb");
-  if (f == nullptr) return;
-  std::fwrite(bytes, 1, sizeof bytes, f);
-  std::fclose(f);
+  files::StoreFile(kBallLayoutFile, bytes, sizeof bytes);
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ void CentredText(GameContext& ctx, int y, unsigned color, int font, const char* 
 // The time goes into the table in memory only; the file is written when the player leaves.
 void RaceEndPass(GameContext& ctx) {
   RaceState& r = ctx.race;
-  ReadRanking(ctx.ranking, kRankingFile);
+  ctx.rankingFile.Read(ctx.ranking);
   // Every crash happens with the car in the start area, so a car past the start line finished.
   r.raceFinished = r.carPos.z > 0.0f ? 1 : 0;
   if (r.raceFinished == 1) {
@@ -88,8 +88,9 @@ void LeaveForTitle(GameContext& ctx) {
   // Re-read, insert and write in this one frame: other PCs may have stored times while the
   // result was shown. When the re-read brings nothing, the table still holds the race-end
   // insertion and is written as it is, so the time is stored once. A retirement stores
-  // nothing, but the file is still written.
-  MergeRaceTime(ctx.ranking, kRankingFile, r.raceFinished == 1, r.raceClock, ctx.playerCode);
+  // nothing, but the file is still written. While another game holds the ranking's lock the
+  // time waits and is stored on a later frame; the game goes on to the title meanwhile.
+  ctx.rankingFile.Store(ctx.ranking, r.raceFinished == 1, r.raceClock, ctx.playerCode);
 
   // The hand-over already cleared fadeFrames, confirmPending and fade.
   ctx.screenState = kTitle;

@@ -19,15 +19,18 @@ static_assert(sizeof(TimeRanking) == 720, "the ranking file is exactly this bloc
 // Thirty empty slots (time 99999.0, code 30); slots 30..59 become zero.
 void FillEmptyRanking(TimeRanking& ranking);
 
-// Replaces the block with the file's first 720 bytes. A missing, empty or short file
-// replaces nothing. Returns whether the block was replaced.
+// Replaces the block with the file's first 720 bytes. A missing, empty or short file, or
+// anything that is not a regular file (a FIFO, a folder), replaces nothing. Returns whether the
+// block was replaced.
 bool ReadRanking(TimeRanking& ranking, const char* path);
 
-// Stores the whole block. The old file is replaced in one step (a new file written beside it,
-// then renamed over it), so a failed or interrupted write leaves the old ranking as it was.
-// A ranking file that exists but may not be written to is left alone; in a folder that takes
-// no new files, a ranking file that may be written is written in place. Returns whether the
-// block was stored.
+// Stores the whole block. A ranking that is a link is stored beside the file it leads to; a
+// link that leads nowhere is left alone. The old file is replaced in one step (a new file
+// written beside it, then renamed over it), so a failed or interrupted write leaves the old
+// ranking as it was; where a new file would not keep the old one's owner and group, the folder
+// takes no new files or refuses the rename, the 720 bytes are written over the old ones in
+// place. A ranking file that exists but may not be written to is left alone. Returns whether
+// the block was stored.
 bool WriteRanking(const TimeRanking& ranking, const char* path);
 
 // The first slot 0..29 whose time is strictly greater than t, or kNoPlace.
@@ -52,13 +55,3 @@ struct RankingStats {
 
 // ownCode is the player's code index, or 0 (or less) while no code has been chosen.
 void BuildRankingStats(const TimeRanking& ranking, int ownCode, RankingStats& stats);
-
-// Stores a race's time into the shared file as the player leaves the result: re-reads the file
-// (picking up what other PCs stored meanwhile), inserts the time into what was read, and writes
-// it back. When the file cannot be read, the table, which already holds the time from the end
-// of the race, is written as it is. A retirement (finished false) stores nothing but still
-// writes. Other games storing at the same moment wait for each other on a lock file beside the
-// ranking ("TimeRanking.tr.lock"), for at most lockWaitMs; after that it goes on without the
-// lock, as older builds of the game always do. A negative lockWaitMs takes no lock at all.
-void MergeRaceTime(TimeRanking& ranking, const char* path, bool finished, double t, int32_t code,
-                   int lockWaitMs = 50);

@@ -69,7 +69,7 @@ void ReloadRankingNowAndThen(GameContext& ctx) {
   ctx.rankReloadTimer += 1;
   if (ctx.rankReloadTimer > kReloadEvery) {
     ctx.rankReloadTimer = 0;
-    ReadRanking(ctx.ranking, kRankingFile);
+    ctx.rankingFile.Read(ctx.ranking);
   }
 }
 

@@ -1,4 +1,5 @@
 // The shared ranking file with many games storing at once, and games killed while storing.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -6,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -140,6 +142,86 @@ TEST_F(SharedRanking, AGameKilledWhileStoringLeavesTheOldOrTheNewRanking) {
   }
   std::printf("[ measure  ] 150 killed games: %d left the old ranking, %d the new one\n", sawOld,
               sawNew);
+
+  // The killed stores' temporaries, once stale, go with the next store.
+  const std::string prefix = "TimeRanking.tr.";
+  auto temporaries = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      const std::string name = entry.path().filename().string();
+      if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0 &&
+          name != "TimeRanking.tr.lock") {
+        names.push_back(name);
+      }
+    }
+    return names;
+  };
+  const std::vector<std::string> left = temporaries();
+  std::printf("[ measure  ] %zu temporaries left by the killed games\n", left.size());
+  const auto longAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  for (const std::string& name : left) fs::last_write_time(fs::path(dir) / name, longAgo);
+  const pid_t pid = StartStoring(5, {99.0}, true);
+  ASSERT_EQ(::waitpid(pid, nullptr, 0), pid);
+  EXPECT_EQ(temporaries(), std::vector<std::string>{});
+}
+
+// Another game holds the lock and is stopped (suspended, or hung on a dead share): a game that
+// stores meanwhile goes on, and on quitting waits a bounded time, stores its time anyway and
+// says so. The holder here locks as older builds did, with a lock of the process.
+TEST_F(SharedRanking, ALockHeldByAStoppedGameNeverFreezesTheGame) {
+  TimeRanking before;
+  FillEmptyRanking(before);
+  InsertTime(before, 0, 40.0, 1);
+  ASSERT_TRUE(WriteRanking(before, path.c_str()));
+  const pid_t holder = ::fork();
+  if (holder == 0) {
+    const int fd = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT, 0666);
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    if (fd < 0 || ::fcntl(fd, F_SETLK, &lock) != 0) ::_exit(1);
+    ::raise(SIGSTOP);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(holder, &status, WUNTRACED), holder);
+  ASSERT_TRUE(WIFSTOPPED(status)) << "the holder could not take the lock";
+
+  const std::string err = dir + "/store.err";
+  const pid_t game = ::fork();
+  if (game == 0) {
+    const int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(fd, 2);
+    const std::string file = path;
+    ::execl(STORE_TIMES_BIN, STORE_TIMES_BIN, file.c_str(), "3", "45.5",
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  // A hang guard, not a speed test: the game gives up waiting after a few seconds.
+  bool ended = false;
+  for (int i = 0; i < 600 && !ended; ++i) {
+    ended = ::waitpid(game, &status, WNOHANG) == game;
+    if (!ended) ::usleep(50 * 1000);
+  }
+  if (!ended) {
+    ::kill(game, SIGKILL);
+    ::waitpid(game, nullptr, 0);
+  }
+  ::kill(holder, SIGKILL);
+  ::waitpid(holder, nullptr, 0);
+  ASSERT_TRUE(ended) << "the storing game hung on the held lock";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  TimeRanking stored;
+  FillEmptyRanking(stored);
+  ASSERT_TRUE(ReadRanking(stored, path.c_str()));
+  EXPECT_EQ(stored.rankTime[0], 40.0);
+  EXPECT_EQ(stored.rankTime[1], 45.5);
+  std::ifstream in(err);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("without the lock"), std::string::npos) << lines[0];
 }
 
 }  // namespace

@@ -439,6 +439,142 @@ TEST_F(BadInput, SoundDeviceThatPlaysIntoNothing) {
   ExpectRanking(EmptyRanking());
 }
 
+// ---- Odd files where the game's files should be ---------------------------------------------
+
+// Plays the road in a folder of its own that `make` prepared; the game must end normally on the
+// road's frames. Returns the run for further checks.
+GameRun PlayIn(const GameFolder& folder) {
+  folder.GiveToPlayer();
+  return RunGame(folder, kRetireRoad);
+}
+
+#define EXPECT_ROAD_PLAYED(run)                                         \
+  do {                                                                  \
+    if ((run).status == 126) GTEST_SKIP() << kNoPlayer;                 \
+    EXPECT_TRUE((run).finished) << "the game hung\n" << (run).output;   \
+    EXPECT_EQ((run).status, 0) << (run).output;                         \
+    EXPECT_EQ((run).frames, kRoadFrames) << (run).output;               \
+  } while (0)
+
+bool IsFifo(const fs::path& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
+// A FIFO where a file should be would hang the game in its open (start-up, the title's
+// re-read, the race end, the race set-up): each is taken for a missing or unwritable file.
+TEST(OddFiles, FifosInPlaceOfTheGamesFiles) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> fifos;  // relative to the folder
+    bool dataFolder;                 // dataQV/ holds FIFOs of every data file's name
+  };
+  const Case cases[] = {
+      {"the ranking a FIFO", {"TimeRanking.tr"}, false},
+      {"the ball layout and the ranking's lock FIFOs", {"excd.ex", "TimeRanking.tr.lock"}, false},
+      {"every data file a FIFO", {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameFolder folder;
+    if (c.dataFolder) {
+      fs::create_directory(folder / "dataQV");
+      for (const std::string& name : DataFileNames()) {
+        ASSERT_EQ(::mkfifo((folder / "dataQV" / name).c_str(), 0666), 0);
+      }
+    } else {
+      fs::create_directory_symlink(DATA_DIR, folder / "dataQV");
+    }
+    for (const std::string& name : c.fifos) ASSERT_EQ(::mkfifo((folder / name).c_str(), 0666), 0);
+    if (!fs::exists(folder / "TimeRanking.tr")) WriteAll(folder / "TimeRanking.tr", StoredRanking());
+    const GameRun run = PlayIn(folder);
+    EXPECT_ROAD_PLAYED(run);
+    for (const std::string& name : c.fifos) EXPECT_TRUE(IsFifo(folder / name)) << name;
+    if (!IsFifo(folder / "TimeRanking.tr")) {
+      EXPECT_EQ(ReadAll(folder / "TimeRanking.tr"), StoredRanking());
+    }
+  }
+}
+
+// Links where the game writes: the layout replaces a link (never writing into the player's
+// other file), the ranking is stored into the shared file a link leads to (the link stays), a
+// link into a share that is not mounted is left alone.
+TEST(OddFiles, LinksInPlaceOfTheGamesFiles) {
+  struct Case {
+    const char* what;
+    const char* layoutTarget;   // "excd.ex" links here, or nullptr
+    const char* rankingTarget;  // "TimeRanking.tr" links here, or nullptr
+    bool shareMounted;
+  };
+  const Case cases[] = {
+      {"the layout a link to another file", "notes.txt", nullptr, true},
+      {"the ranking a link into a share", nullptr, "share/TimeRanking.tr", true},
+      {"the ranking a link into a share that is not mounted", nullptr, "share/TimeRanking.tr",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameFolder folder;
+    fs::create_directory_symlink(DATA_DIR, folder / "dataQV");
+    WriteAll(folder / "notes.txt", "the player's own notes");
+    if (c.layoutTarget != nullptr) fs::create_symlink(c.layoutTarget, folder / "excd.ex");
+    if (c.rankingTarget != nullptr) {
+      fs::create_symlink(c.rankingTarget, folder / "TimeRanking.tr");
+      if (c.shareMounted) {
+        fs::create_directory(folder / "share");
+        WriteAll(folder / "share" / "TimeRanking.tr", StoredRanking());
+      }
+    } else {
+      WriteAll(folder / "TimeRanking.tr", StoredRanking());
+    }
+    const GameRun run = PlayIn(folder);
+    EXPECT_ROAD_PLAYED(run);
+    EXPECT_EQ(ReadAll(folder / "notes.txt"), "the player's own notes");
+    EXPECT_EQ(fs::is_symlink(folder / "excd.ex"), false);
+    EXPECT_EQ(fs::file_size(folder / "excd.ex"), 3600u);
+    if (c.rankingTarget != nullptr) {
+      EXPECT_TRUE(fs::is_symlink(folder / "TimeRanking.tr"));
+      EXPECT_EQ(fs::exists(folder / "share"), c.shareMounted);
+      if (c.shareMounted) {
+        EXPECT_EQ(ReadAll(folder / "share" / "TimeRanking.tr"), StoredRanking());
+        EXPECT_TRUE(fs::exists(folder / "share" / "TimeRanking.tr.lock"));
+      }
+    } else {
+      EXPECT_EQ(ReadAll(folder / "TimeRanking.tr"), StoredRanking());
+    }
+  }
+}
+
+// Another game holds the ranking's lock and is stopped: the result is left on Backspace as
+// always, the title runs on, and on quitting the game waits a bounded time, then stores the
+// file anyway and says so in one line.
+TEST(OddFiles, ALockHeldByAStoppedGame) {
+  GameFolder folder;
+  fs::create_directory_symlink(DATA_DIR, folder / "dataQV");
+  WriteAll(folder / "TimeRanking.tr", StoredRanking());
+  WriteAll(folder / "TimeRanking.tr.lock", "");
+  folder.GiveToPlayer();
+  const pid_t holder = ::fork();
+  if (holder == 0) {
+    const int fd = ::open((folder / "TimeRanking.tr.lock").c_str(), O_RDWR);
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    if (fd < 0 || ::fcntl(fd, F_SETLK, &lock) != 0) ::_exit(1);
+    ::raise(SIGSTOP);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(holder, &status, WUNTRACED), holder);
+  ASSERT_TRUE(WIFSTOPPED(status)) << "the holder could not take the lock";
+  const GameRun run = RunGame(folder, kRetireRoad);
+  ::kill(holder, SIGKILL);
+  ::waitpid(holder, nullptr, 0);
+  EXPECT_ROAD_PLAYED(run);
+  EXPECT_EQ(ReadAll(folder / "TimeRanking.tr"), StoredRanking());
+  EXPECT_NE(run.output.find("without the lock"), std::string::npos) << run.output;
+}
+
 // ---- Storing a finished race's time --------------------------------------------------------
 
 // Stores one time with the game's own storing code (the tool the shared-ranking tests use),

@@ -2,8 +2,12 @@
 // input that must load what it can or fail, never crash or run away.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -11,10 +15,11 @@
 
 #include "platform/mqo_mesh.h"
 #include "platform/mqo_reader.h"
+#include "fixtures.h"
 
 namespace {
 
-const std::string kFixtures = FIXTURES_DIR "/mqo/";
+const std::string kFixtures = FixturesDir() + "/mqo/";
 
 std::string ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -73,7 +78,8 @@ const FixtureCase kFixtureCases[] = {
     {"simplebone_v11_bvertex_includexml.mqo", 1, 1, 30, 0, 15, 22},
 };
 
-TEST(MqoReader, EveryFixtureLoadsWithItsCounts) {
+TEST(MqoReaderFixtures, EveryFixtureLoadsWithItsCounts) {
+  SKIP_WITHOUT_FIXTURES();
   for (const FixtureCase& c : kFixtureCases) {
     SCOPED_TRACE(c.file);
     MqoModel m;
@@ -91,7 +97,8 @@ TEST(MqoReader, EveryFixtureLoadsWithItsCounts) {
   }
 }
 
-TEST(MqoReader, FixtureDetails) {
+TEST(MqoReaderFixtures, FixtureDetails) {
+  SKIP_WITHOUT_FIXTURES();
   MqoModel m;
   // Hidden objects are read but draw nothing; the CSG parts of this file are all hidden.
   ASSERT_TRUE(ReadMqoFile(kFixtures + "autocsg_v11_vertexattr_includexml_ngon.mqo", m));
@@ -348,7 +355,8 @@ void ExpectClean(const std::string& text, int wholeTriangles) {
   EXPECT_LE(Triangles(m), wholeTriangles);
 }
 
-TEST(MqoReader, FilesCutAtEveryChunkBoundaryLoadWhatCameBefore) {
+TEST(MqoReaderFixtures, FilesCutAtEveryChunkBoundaryLoadWhatCameBefore) {
+  SKIP_WITHOUT_FIXTURES();
   for (const char* file : {"medaka_v10_mirror_backimage.mqo", "simplebone_v11_bvertex_includexml.mqo",
                            "nutti_v11_materialex2.mqo", "phoenix_v10_vertexcolor_16mat.mqo"}) {
     SCOPED_TRACE(file);
@@ -436,7 +444,8 @@ TEST(MqoReader, DamagedTextsTable) {
   }
 }
 
-TEST(MqoReader, BinaryNoiseNeverBreaksTheReader) {
+TEST(MqoReaderFixtures, BinaryNoiseNeverBreaksTheReader) {
+  SKIP_WITHOUT_FIXTURES();
   std::mt19937 random(1234);
   const std::string header = kHeader;
   const std::string body = ReadBytes(kFixtures + "nutti_v11_materialex2.mqo").substr(header.size() - 4);
@@ -458,3 +467,47 @@ TEST(MqoReader, BinaryNoiseNeverBreaksTheReader) {
 }
 
 }  // namespace
+
+// ---- Texture names ----------------------------------------------------------------------------
+
+// A model's texture is looked up only in the model's own folder, by the name part of what the
+// model says; nothing outside that folder and nothing but a regular file is ever handed on.
+TEST(MqoReader, TexturesAreFoundOnlyBesideTheModelByTheirNamePart) {
+  char pattern[] = "/tmp/tesvari-texture-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::string top = pattern;
+  const std::string models = top + "/models";
+  ASSERT_EQ(::mkdir(models.c_str(), 0755), 0);
+  for (const std::string& file : {models + "/wall.png", models + "/Sky.PNG", top + "/secret.png",
+                                  top + "/outside.png"}) {
+    std::ofstream(file) << "png";
+  }
+  ASSERT_EQ(::mkfifo((models + "/pipe.png").c_str(), 0644), 0);
+  ASSERT_EQ(::mkdir((models + "/folder.png").c_str(), 0755), 0);
+  const std::string model = models + "/car.mqo";
+
+  struct Case {
+    std::string name;
+    std::string found;
+  };
+  const Case cases[] = {
+      {"wall.png", models + "/wall.png"},
+      {"WALL.png", models + "/wall.png"},             // any letter case
+      {"sky.png", models + "/Sky.PNG"},
+      {"C:\\Models\\Car\\wall.png", models + "/wall.png"},  // a Windows path: its name part
+      {"/usr/share/pixmaps/wall.png", models + "/wall.png"},
+      {"textures/wall.png", models + "/wall.png"},
+      {"../secret.png", ""},  // the file beside the folder is never reached
+      {"..\\outside.png", ""},
+      {top + "/secret.png", ""},
+      {"..", ""},
+      {"", ""},
+      {"pipe.png", ""},    // a FIFO would block the loader
+      {"folder.png", ""},  // a folder is no image
+      {"missing.png", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FindModelTexture(model, c.name), c.found) << c.name;
+  }
+  std::filesystem::remove_all(top);
+}

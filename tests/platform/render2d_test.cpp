@@ -16,6 +16,7 @@
 #include "platform/frame_clear.h"
 #include "platform/real_kit.h"
 #include "test_kit.h"
+#include "fixtures.h"
 #include "platform/render2d.h"
 
 namespace {
@@ -361,7 +362,7 @@ TEST_F(Real2D, MissingAndBrokenFilesAndInvalidHandlesDoNothing) {
 // Without a GL context nothing can be loaded or drawn, and nothing crashes.
 TEST(Real2DWithoutGL, EveryCallIsHarmless) {
   RealKit kit;
-  EXPECT_EQ(kit.LoadImage(FIXTURES_DIR "/png/hane_pal8_trns.png", 0), -1);
+  EXPECT_EQ(kit.LoadImage(DATA_DIR "/dataQV/title2.png", 0), -1);
   kit.DrawImageRotated(10, 10, 1.0, 0.0, 1, 1, 0);
   kit.SetBlendMode(kBlendAdd, 255);
   kit.DrawRectangle(0, 0, 1000, 600, MakeColor(255, 255, 255), 1);
@@ -373,10 +374,13 @@ TEST(Real2DWithoutGL, EveryCallIsHarmless) {
 }
 
 // Real PNG files from elsewhere: every one loads at its stored size or is refused with -1.
-TEST_F(Real2D, RealFilesLoadAtTheirSizeOrAreRefused) {
+using Real2DFixtures = Real2D;
+
+TEST_F(Real2DFixtures, RealFilesLoadAtTheirSizeOrAreRefused) {
+  SKIP_WITHOUT_FIXTURES();
   Render2D render2d;  // the kit's own part, asked for sizes directly
   int files = 0;
-  for (const auto& entry : fs::directory_iterator(FIXTURES_DIR "/png")) {
+  for (const auto& entry : fs::directory_iterator(FixturesDir() + "/png")) {
     const std::string path = entry.path().string();
     const std::string name = entry.path().filename().string();
     ++files;
@@ -407,8 +411,9 @@ TEST_F(Real2D, RealFilesLoadAtTheirSizeOrAreRefused) {
 }
 
 // An interlaced image with an alpha channel, drawn over white and over black.
-TEST_F(Real2D, InterlacedImageKeepsItsAlpha) {
-  const std::string path = FIXTURES_DIR "/png/pngsuite_basi6a08_rgba8_adam7.png";
+TEST_F(Real2DFixtures, InterlacedImageKeepsItsAlpha) {
+  SKIP_WITHOUT_FIXTURES();
+  const std::string path = FixturesDir() + "/png/pngsuite_basi6a08_rgba8_adam7.png";
   const int handle = kit.LoadImage(path.c_str(), 0);
   ASSERT_GE(handle, 1);
   kit.DrawRectangle(0, 0, 1000, 600, MakeColor(255, 255, 255), 1);

@@ -18,6 +18,7 @@
 
 #include "platform/mqo_reader.h"
 #include "platform/real_kit.h"
+#include "fixtures.h"
 #include "test_kit.h"
 
 namespace {
@@ -711,9 +712,13 @@ TEST_F(Render3DTest, BadHandlesAndFilesDoNothing) {
   kit.EndShadowMapPass();
   ExpectNear(Grab().at(500, 300), {255, 255, 255}, 2, "drawn");
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
 
-  // Every real model file loads and draws.
-  for (const auto& entry : fs::directory_iterator(FIXTURES_DIR "/mqo")) {
+using Render3DFixtures = Render3DTest;
+
+TEST_F(Render3DFixtures, EveryRealModelFileLoadsAndDraws) {
+  SKIP_WITHOUT_FIXTURES();
+  for (const auto& entry : fs::directory_iterator(FixturesDir() + "/mqo")) {
     if (entry.path().extension() != ".mqo") continue;
     SCOPED_TRACE(entry.path().filename().string());
     const int model = kit.LoadModel(entry.path().string().c_str());

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures.h"
 #include "platform/real_kit.h"
 
 namespace {
@@ -517,9 +518,12 @@ int DataFrames(const std::string& bytes) {
   return 0;
 }
 
-TEST_F(LoopbackSound, EveryRealWavFileLoadsAtItsOwnRateAndIsHeard) {
+using LoopbackSoundFixtures = LoopbackSound;
+
+TEST_F(LoopbackSoundFixtures, EveryRealWavFileLoadsAtItsOwnRateAndIsHeard) {
+  SKIP_WITHOUT_FIXTURES();
   std::vector<fs::path> files;
-  for (const auto& entry : fs::directory_iterator(FIXTURES_DIR "/wav")) files.push_back(entry);
+  for (const auto& entry : fs::directory_iterator(FixturesDir() + "/wav")) files.push_back(entry);
   std::sort(files.begin(), files.end());
   ASSERT_GE(files.size(), 6u);
   for (const fs::path& file : files) {

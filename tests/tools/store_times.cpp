@@ -2,40 +2,56 @@
 // player leaves the result, so that tests can run many storing games at once.
 //
 //   tesvari-store-times [--no-lock] FILE CODE TIME...
+//
+// Between two times it runs "frames" of about a millisecond: a time that waits for another
+// game's lock is tried again once a frame, as on the game's title, and the next race ends only
+// once it is stored. At the end it quits as the game does.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include <unistd.h>
+#include "ranking/ranking_file.h"
 
-#include "ranking/ranking.h"
+namespace {
+
+void Frame() { ::usleep(1000 + static_cast<useconds_t>(std::rand() % 1000)); }
+
+}  // namespace
 
 int main(int argc, char** argv) {
   int arg = 1;
-  int lockWaitMs = 50;
+  bool lock = true;
   if (arg < argc && std::strcmp(argv[arg], "--no-lock") == 0) {
-    lockWaitMs = -1;
+    lock = false;
     ++arg;
   }
   if (argc - arg < 3) {
     std::fprintf(stderr, "usage: tesvari-store-times [--no-lock] FILE CODE TIME...\n");
     return 2;
   }
-  const char* path = argv[arg++];
+  RankingFile file(argv[arg++], lock);
   const int code = std::atoi(argv[arg++]);
   std::srand(static_cast<unsigned>(::getpid()));
   TimeRanking ranking;
   FillEmptyRanking(ranking);
+  file.Read(ranking);
   for (; arg < argc; ++arg) {
     const double t = std::strtod(argv[arg], nullptr);
     // The end of the race: the placing against the file, in memory only.
-    ReadRanking(ranking, path);
+    file.Read(ranking);
     const int p = FindPlace(ranking, t);
     if (p != kNoPlace) InsertTime(ranking, p, t, code);
-    // Leaving the result: re-read, merge and write.
-    MergeRaceTime(ranking, path, true, t, code, lockWaitMs);
+    // Leaving the result, then title frames until the time is in the file.
+    file.Store(ranking, true, t, code);
+    for (int frames = 0; file.waiting() && frames < 2000; ++frames) {
+      Frame();
+      file.RetryWaiting(ranking);
+    }
     // A game stores a time at most once a race: never twice in the same millisecond.
-    ::usleep(1000 + static_cast<useconds_t>(std::rand() % 1000));
+    Frame();
   }
+  file.FinishWaiting(ranking);
   return 0;
 }

@@ -1,0 +1,319 @@
+// files.cpp -- the game's files and folders through plain POSIX calls.
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+
+namespace files {
+
+namespace {
+
+// Opens a regular file without ever blocking in open (a FIFO would wait for a writer), then
+// makes reads and writes blocking again. -1 for anything that is not a regular file.
+int OpenRegular(const std::string& path, int flags, struct stat* st = nullptr) {
+  const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat own;
+  if (st == nullptr) st = &own;
+  if (::fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+bool WriteAllAt(int fd, const void* data, size_t size, off_t offset, bool positioned) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = positioned ? ::pwrite(fd, p, size, offset) : ::write(fd, p, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    size -= static_cast<size_t>(n);
+    offset += n;
+  }
+  return true;
+}
+
+mode_t NewFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+// "<base>.XXXXXX" as mkstemp makes it. A suffix of six lowercase letters is more likely a
+// name someone chose ("backup") than a temporary, so it is never taken for one.
+bool IsTemporaryOf(const std::string& name, const std::string& base) {
+  if (name.size() != base.size() + 7 || name.compare(0, base.size(), base) != 0) return false;
+  if (name[base.size()] != '.') return false;
+  bool allLower = true;
+  for (size_t i = base.size() + 1; i < name.size(); ++i) {
+    const char c = name[i];
+    const bool lower = c >= 'a' && c <= 'z';
+    if (!lower && !(c >= 'A' && c <= 'Z') && !(c >= '0' && c <= '9')) return false;
+    allLower = allLower && lower;
+  }
+  return !allLower;
+}
+
+}  // namespace
+
+long ReadStart(const std::string& path, void* data, size_t size) {
+  const int fd = OpenRegular(path, O_RDONLY);
+  if (fd < 0) return -1;
+  char* p = static_cast<char*>(data);
+  size_t got = 0;
+  while (got < size) {
+    const ssize_t n = ::read(fd, p + got, size - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      return -1;
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  return static_cast<long>(got);
+}
+
+bool ReadWhole(const std::string& path, std::string& bytes, size_t maxBytes) {
+  struct stat st;
+  const int fd = OpenRegular(path, O_RDONLY, &st);
+  if (fd < 0) return false;
+  bytes.clear();
+  bool ok = static_cast<unsigned long long>(st.st_size) <= maxBytes;
+  char buffer[4096];
+  while (ok) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    bytes.append(buffer, static_cast<size_t>(n));
+    ok = bytes.size() <= maxBytes;
+  }
+  ::close(fd);
+  return ok;
+}
+
+bool IsRegularFile(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+std::string FollowLinks(const std::string& path, bool* dangling) {
+  *dangling = false;
+  std::string p = path;
+  for (int hops = 0; hops <= 40; ++hops) {
+    struct stat st;
+    if (::lstat(p.c_str(), &st) != 0) {
+      *dangling = hops > 0;
+      return p;
+    }
+    if (!S_ISLNK(st.st_mode)) return p;
+    char target[PATH_MAX];
+    const ssize_t n = ::readlink(p.c_str(), target, sizeof target - 1);
+    if (n <= 0) break;
+    target[n] = '\0';
+    p = target[0] == '/' ? std::string(target) : ParentFolder(p) + "/" + target;
+  }
+  *dangling = true;  // a loop of links, or one that cannot be read
+  return p;
+}
+
+bool OverwriteInPlace(const std::string& path, const void* data, size_t size) {
+  struct stat st;
+  const int fd = OpenRegular(path, O_WRONLY | O_NOFOLLOW, &st);
+  if (fd < 0) return false;
+  bool ok = WriteAllAt(fd, data, size, 0, true);
+  if (ok && st.st_size > static_cast<off_t>(size)) ok = ::ftruncate(fd, size) == 0;
+  return (::close(fd) == 0) && ok;
+}
+
+void RemoveStaleTemporaries(const std::string& path) {
+  const std::string folder = ParentFolder(path);
+  const std::string base = BaseName(path);
+  struct timespec now;
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  for (const std::string& name : FolderEntries(folder)) {
+    if (!IsTemporaryOf(name, base)) continue;
+    const std::string temp = folder + "/" + name;
+    struct stat st;
+    if (::lstat(temp.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (now.tv_sec - st.st_mtim.tv_sec > kStaleSeconds) ::unlink(temp.c_str());
+  }
+}
+
+bool StoreFile(const std::string& path, const void* data, size_t size) {
+  struct stat st;
+  const bool exists = ::lstat(path.c_str(), &st) == 0;
+  const bool isLink = exists && S_ISLNK(st.st_mode);
+  const bool isFile = exists && S_ISREG(st.st_mode);
+  // A read-only file, a folder or a FIFO in its place stays as it is.
+  if (exists && !isLink && (!isFile || ::access(path.c_str(), W_OK) != 0)) return false;
+  RemoveStaleTemporaries(path);
+
+  std::string temp = path + ".XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  // A folder that takes no new files may still hold a file that anyone may write.
+  if (fd < 0) return isFile && OverwriteInPlace(path, data, size);
+  if (isFile) {
+    struct stat made;
+    const bool sameOwner =
+        ::fstat(fd, &made) == 0 && made.st_uid == st.st_uid && made.st_gid == st.st_gid;
+    if (!sameOwner && ::fchown(fd, st.st_uid, st.st_gid) != 0) {
+      // Replacing would hand a shared file to this user: write into the old one instead.
+      ::close(fd);
+      ::unlink(temp.c_str());
+      return OverwriteInPlace(path, data, size);
+    }
+  }
+  // No fsync: the rename alone makes a killed game leave the old file or the new one, and a
+  // flush to a network share could stall the frame.
+  bool ok = ::fchmod(fd, isFile ? (st.st_mode & 07777) : NewFileMode()) == 0 &&
+            WriteAllAt(fd, data, size, 0, false);
+  ok = (::close(fd) == 0) && ok;
+  if (!ok) {
+    ::unlink(temp.c_str());  // a full disk: the old file stays whole
+    return false;
+  }
+  if (::rename(temp.c_str(), path.c_str()) == 0) return true;
+  ::unlink(temp.c_str());
+  // A sticky folder refuses to replace another user's file.
+  return isFile && OverwriteInPlace(path, data, size);
+}
+
+FileLock::Result FileLock::TryLock(const std::string& lockPath, bool create) {
+  Unlock();
+  const int fd = ::open(lockPath.c_str(),
+                        O_RDWR | (create ? O_CREAT : 0) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) return kUnavailable;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return kUnavailable;
+  }
+  struct flock lock = {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  if (::fcntl(fd, F_OFD_SETLK, &lock) == 0) {
+    fd_ = fd;
+    return kLocked;
+  }
+  const int error = errno;
+  if (error == EAGAIN || error == EACCES) {
+    ::close(fd);
+    return kBusy;
+  }
+  // A file system without record locks: no one can hold one there, so there is none to wait for.
+  fd_ = fd;
+  return kLocked;
+}
+
+void FileLock::Unlock() {
+  if (fd_ >= 0) ::close(fd_);  // closing the file releases its lock
+  fd_ = -1;
+}
+
+// ---- Folders --------------------------------------------------------------------------------
+
+std::string CurrentFolder() {
+  char buffer[PATH_MAX];
+  return ::getcwd(buffer, sizeof buffer) != nullptr ? std::string(buffer) : std::string(".");
+}
+
+bool EnterFolder(const std::string& path) { return ::chdir(path.c_str()) == 0; }
+
+bool MakeFolders(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::create_directories(path, ec);
+  return IsFolder(path);
+}
+
+std::string ProgramFolder() {
+  char buffer[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (n <= 0) return "";
+  buffer[n] = '\0';
+  return ParentFolder(buffer);
+}
+
+std::string Canonical(const std::string& path) {
+  std::error_code ec;
+  const std::string out = std::filesystem::weakly_canonical(path, ec).string();
+  return ec ? path : out;
+}
+
+std::vector<std::string> FolderEntries(const std::string& path) {
+  std::vector<std::string> names;
+  DIR* dir = ::opendir(path.c_str());
+  if (dir == nullptr) return names;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  ::closedir(dir);
+  return names;
+}
+
+std::string ParentFolder(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string BaseName(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// ---- Append-only files ----------------------------------------------------------------------
+
+bool AppendToFile(const std::string& path, const void* data, size_t size) {
+  const int fd = ::open(path.c_str(),
+                        O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (ok) {
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    ok = WriteAllAt(fd, data, size, 0, false);
+  }
+  return (::close(fd) == 0) && ok;
+}
+
+std::string HostName() {
+  char buffer[256] = {};
+  if (::gethostname(buffer, sizeof buffer - 1) != 0) return "host";
+  return buffer;
+}
+
+std::string UserName() {
+  if (const passwd* pw = ::getpwuid(::geteuid())) return pw->pw_name;
+  return std::to_string(::geteuid());
+}
+
+}  // namespace files

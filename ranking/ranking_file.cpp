@@ -1,0 +1,95 @@
+// ranking_file.cpp -- reading the shared ranking and storing times into it under its lock.
+#include "ranking/ranking_file.h"
+
+#include <time.h>
+
+#include <cstdio>
+#include <utility>
+
+#include "platform/files.h"
+
+RankingFile::RankingFile(std::string path, bool lock) : path_(std::move(path)), lock_(lock) {}
+
+void RankingFile::PutBackWaiting(TimeRanking& ranking) const {
+  for (const RaceTime& w : waiting_) {
+    const int p = FindPlace(ranking, w.t);
+    if (p != kNoPlace) InsertTime(ranking, p, w.t, w.code);
+  }
+}
+
+bool RankingFile::Read(TimeRanking& ranking) {
+  if (!ReadRanking(ranking, path_.c_str())) return false;
+  PutBackWaiting(ranking);
+  return true;
+}
+
+RankingFile::Outcome RankingFile::TryStore(TimeRanking& ranking, bool lock) {
+  bool dangling = false;
+  const std::string target = files::FollowLinks(path_, &dangling);
+  if (dangling) return kUnreachable;  // a share that is not mounted: the time waits
+
+  files::FileLock held;
+  bool inPlace = false;
+  if (lock) {
+    files::FileLock::Result got = held.TryLock(target + ".lock");
+    if (got == files::FileLock::kUnavailable && files::IsRegularFile(target)) {
+      // No lock file can be made (a folder that takes no new files): lock the ranking itself,
+      // which then has to be written in place, as every game does there.
+      got = held.TryLock(target, false);
+      inPlace = true;
+    }
+    if (got == files::FileLock::kBusy) return kBusy;
+    if (got == files::FileLock::kUnavailable) return kDone;  // nothing here can be written
+  }
+  // Under the lock: what other games stored meanwhile, with this game's waiting times.
+  TimeRanking merged = ranking;
+  if (ReadRanking(merged, target.c_str())) PutBackWaiting(merged);
+  ranking = merged;
+  if (inPlace) {
+    files::OverwriteInPlace(target, &ranking, sizeof ranking);
+  } else {
+    files::StoreFile(target, &ranking, sizeof ranking);
+  }
+  return kDone;
+}
+
+void RankingFile::Store(TimeRanking& ranking, bool finished, double t, int32_t code) {
+  if (finished) waiting_.push_back({t, code});
+  writeWaiting_ = true;
+  RetryWaiting(ranking);
+}
+
+void RankingFile::RetryWaiting(TimeRanking& ranking) {
+  if (!writeWaiting_ || TryStore(ranking, lock_) != kDone) return;
+  waiting_.clear();
+  writeWaiting_ = false;
+}
+
+void RankingFile::FinishWaiting(TimeRanking& ranking, int waitMs) {
+  if (!writeWaiting_) return;
+  struct timespec start, now;
+  ::clock_gettime(CLOCK_MONOTONIC, &start);
+  Outcome outcome;
+  for (;;) {
+    outcome = TryStore(ranking, lock_);
+    if (outcome != kBusy) break;
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    if ((now.tv_sec - start.tv_sec) * 1000L + (now.tv_nsec - start.tv_nsec) / 1000000L >= waitMs) {
+      break;
+    }
+    const struct timespec pause = {0, 5 * 1000000L};
+    ::nanosleep(&pause, nullptr);
+  }
+  if (outcome == kBusy) {
+    TryStore(ranking, false);
+    std::fprintf(stderr,
+                 "tesvari: %s stayed locked by another game for %d ms; the ranking was stored "
+                 "without the lock, so a time that game stores at once may overwrite it\n",
+                 path_.c_str(), waitMs);
+  } else if (outcome == kUnreachable && !waiting_.empty()) {
+    std::fprintf(stderr, "tesvari: %s leads to nothing (a share not mounted?); %zu time%s not stored\n",
+                 path_.c_str(), waiting_.size(), waiting_.size() == 1 ? " was" : "s were");
+  }
+  waiting_.clear();
+  writeWaiting_ = false;
+}
