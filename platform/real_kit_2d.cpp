@@ -2,6 +2,7 @@
 #include <string>
 
 #include "platform/game_folder.h"
+#include "platform/load_report.h"
 #include "platform/real_kit.h"
 #include "platform/render2d.h"
 #include "platform/text.h"
@@ -29,7 +30,9 @@ bool Invisible(const BlendState& blend) { return blend.mode != 0 && blend.parame
 
 int RealKit::LoadImage(const char* path, int) {
   if (!render2d_ || path == nullptr) return -1;
-  return render2d_->LoadImage(ResolveDataPath(path).c_str());
+  const std::string file = ResolveDataPath(path);
+  const int image = render2d_->LoadImage(file.c_str());
+  return ReportFailedLoad(image, file.empty() ? path : file, "PNG image");
 }
 
 void RealKit::DrawImageRotated(int x, int y, double scale, double angle, int image,

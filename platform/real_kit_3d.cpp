@@ -1,5 +1,6 @@
 // real_kit_3d.cpp -- the kit's 3D, light and shadow operations, handed to Render3D.
 #include "platform/game_folder.h"
+#include "platform/load_report.h"
 #include "platform/real_kit.h"
 #include "platform/render3d.h"
 #include "platform/window.h"
@@ -14,7 +15,9 @@ void RealKit::Stop3DPart() { render3d_.reset(); }
 
 int RealKit::LoadModel(const char* path) {
   if (!render3d_ || path == nullptr) return -1;
-  return render3d_->LoadModel(ResolveDataPath(path).c_str());
+  const std::string file = ResolveDataPath(path);
+  const int model = render3d_->LoadModel(file.c_str());
+  return ReportFailedLoad(model, file.empty() ? path : file, "MQO model");
 }
 
 void RealKit::SetModelPosition(int model, Vec3 position) {

@@ -1,5 +1,6 @@
 // real_kit_sound.cpp -- the kit's sound operations, routed to the sound system.
 #include "platform/game_folder.h"
+#include "platform/load_report.h"
 #include "platform/real_kit.h"
 #include "platform/sound.h"
 
@@ -10,8 +11,10 @@ void RealKit::StopSoundPart() { sound_.reset(); }
 int RealKit::LoadSound(const char* path, int bufferCount, int reuseHandle) {
   // With sound disabled the files are still read, so handles and rates are the game's own.
   if (!sound_ && soundDisabled_) sound_ = std::make_unique<SoundSystem>(nullptr, nullptr);
-  if (path == nullptr) return -1;
-  return sound_ ? sound_->Load(ResolveDataPath(path).c_str(), bufferCount, reuseHandle) : -1;
+  if (path == nullptr || !sound_) return -1;
+  const std::string file = ResolveDataPath(path);
+  const int sound = sound_->Load(file.c_str(), bufferCount, reuseHandle);
+  return ReportFailedLoad(sound, file.empty() ? path : file, "WAV sound");
 }
 
 void RealKit::StartSound(int sound, int playType, int fromTop) {

@@ -2,8 +2,11 @@
 #include "platform/sound.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -61,11 +64,30 @@ bool DecodeWav(const char* path, Pcm& out) {
   return true;
 }
 
+// OpenAL Soft and the ALSA library under it print lines of their own when there is no sound
+// card; the game says so once, in its words. A player who wants OpenAL's log sets
+// ALSOFT_LOGLEVEL, which is left as it is.
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietSoundLibraries() {
+  ::setenv("ALSOFT_LOGLEVEL", "0", 0);
+  using SetHandler = int (*)(decltype(&IgnoreAlsaError));
+  // OpenAL Soft loads the same library later and finds the handler set. It stays loaded.
+  void* alsa = ::dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+  if (alsa == nullptr) return;
+  auto set = reinterpret_cast<SetHandler>(::dlsym(alsa, "snd_lib_error_set_handler"));
+  if (set != nullptr) set(&IgnoreAlsaError);
+}
+
 }  // namespace
 
 SoundSystem::SoundSystem() {
+  QuietSoundLibraries();
   ALCdevice* device = alcOpenDevice(nullptr);
-  if (device == nullptr) return;  // no sound card: silent
+  if (device == nullptr) {
+    std::fprintf(stderr, "tesvari: no sound device found; the game runs silent\n");
+    return;
+  }
   ownsDevice_ = true;
   OpenOn(device, nullptr);
 }
