@@ -1,4 +1,4 @@
-// gl_util.cpp -- shader programs and GL error checks.
+// gl_util.cpp -- shader programs and textures.
 #include "platform/gl_util.h"
 
 #include <cstdio>
@@ -75,14 +75,4 @@ GLuint UploadRgbaTexture(int width, int height, const unsigned char* pixels, GLi
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
   return texture;
-}
-
-void CheckGLError(const char* where) {
-#ifndef NDEBUG
-  for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError()) {
-    std::fprintf(stderr, "tesvari: GL error 0x%04x at %s\n", e, where);
-  }
-#else
-  (void)where;
-#endif
 }

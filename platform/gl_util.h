@@ -13,6 +13,3 @@ GLuint StartTextureUpload();
 // A mipmapped, linearly filtered RGBA texture of rows top first (texture unit 0 is left bound
 // to it); wrap is GL_CLAMP_TO_EDGE or GL_REPEAT.
 GLuint UploadRgbaTexture(int width, int height, const unsigned char* pixels, GLint wrap);
-
-// In debug builds, prints any pending GL error with the place it was noticed.
-void CheckGLError(const char* where);

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "platform/frame_clear.h"
+#include "platform/gl_checks.h"
 #include "platform/gl_util.h"
 #include "platform/image_file.h"
 

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "platform/frame_clear.h"
+#include "platform/gl_checks.h"
 #include "platform/gl_util.h"
 #include "platform/image_file.h"
 #include "platform/mqo_reader.h"

@@ -2,6 +2,7 @@
 #include "platform/window.h"
 
 #include "platform/frame_clear.h"
+#include "platform/gl_checks.h"
 #include "platform/gl_util.h"
 
 #include <SDL.h>
@@ -67,6 +68,7 @@ bool Window::Open() {
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+  if (GLChecksWanted()) SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_DEBUG_FLAG);
 
   // Ask for multisampling first; a driver without it still gets a window.
   for (int samples : {samples_, 0}) {
@@ -89,6 +91,7 @@ bool Window::Open() {
     return false;
   }
   SDL_GL_MakeCurrent(window_, context_);
+  StartGLChecks();
 
   if (icon_) {
     std::vector<uint8_t> pixels = MakeGameIcon();

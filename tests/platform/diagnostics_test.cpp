@@ -1,5 +1,6 @@
 // diagnostics_test.cpp -- what the game prints: one line for each data file it cannot load and
 // one when there is no sound device, nothing else in normal play.
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,9 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "platform/real_kit.h"
+#include "test_kit.h"
 
 namespace fs = std::filesystem;
 
@@ -80,4 +84,19 @@ TEST(Diagnostics, EachDataFileThatFailsToLoadGetsOneLineWithItsPathAndWhy) {
   EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()), expected);
   EXPECT_EQ(lines.size(), expected.size()) << "one line each";
   fs::remove_all(dir);
+}
+
+// With checks on, a GL error ends the program where it happens, so a test that causes one
+// fails; the game itself never checks.
+TEST(DiagnosticsDeathTest, AGLErrorEndsACheckedRun) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        ::setenv("TESVARI_GL_CHECK", "1", 1);
+        RealKit kit;
+        if (StartTestKit(kit) != 0) std::exit(0);  // no GL: nothing to check
+        glBindTexture(GL_TEXTURE_2D, 123456);  // a name that was never made
+        glFinish();
+      },
+      "tesvari: GL error");
 }
