@@ -139,6 +139,7 @@ bool NoFontFound() {
 
 }  // namespace
 
+// What fontconfig offers: the face itself, its stand-in, then a generic face.
 static bool ConfiguredFontFace(const std::string& faceUtf8, bool bold, bool italic,
                                FontFace& face) {
   if (!faceUtf8.empty() && SortedFace(faceUtf8, true, nullptr, bold, italic, face)) return true;
