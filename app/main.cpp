@@ -10,5 +10,8 @@
 int main() {
   EnterGameFolder(TESVARI_INSTALLED_DATA);
   RealKit kit;
-  return RunGame(kit);
+  const int status = RunGame(kit);
+  // A kit that did not start (no display, no OpenGL 3.3) has said why; the game ended at its
+  // first frame.
+  return kit.started() ? status : 1;
 }

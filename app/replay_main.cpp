@@ -132,5 +132,5 @@ int main(int argc, char** argv) {
     ::getrusage(RUSAGE_SELF, &usage);
     std::fprintf(stderr, "tesvari-replay: peak_rss_kb=%ld\n", usage.ru_maxrss);
   }
-  return 0;
+  return kit->started() ? 0 : 1;
 }

@@ -61,6 +61,7 @@ int RealKit::InitLibrary() {
         std::chrono::steady_clock::now().time_since_epoch().count()));
   }
   const bool gl = window_->Open();
+  started_ = gl;
   if (gl) {
     Start2DPart();
     Start3DPart();

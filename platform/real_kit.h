@@ -52,6 +52,9 @@ class RealKit final : public Kit {
   std::string RendererName();
   // Makes InitLibrary open no audio device (the game then runs silent).
   void DisableSound();
+  // Whether InitLibrary opened the window and its GL context; where not, it has said why on
+  // stderr and the game ends at its first frame.
+  bool started() const { return started_; }
   SoundSystem* sound() { return sound_.get(); }
 
   // ---- Kit ----
@@ -136,6 +139,7 @@ class RealKit final : public Kit {
   std::unique_ptr<SoundSystem> sound_;
   BlendState blend_;
   bool soundDisabled_ = false;
+  bool started_ = false;
   std::function<void()> presentHook_;
   std::function<int(int)> keySource_;
 };

@@ -123,8 +123,7 @@ Render2D::~Render2D() {
 
 int Render2D::LoadImage(const std::string& path) {
   RgbaImage rgba;
-  if (!LoadRgbaImage(path, rgba)) return -1;
-  if (rgba.width > maxTextureSize_ || rgba.height > maxTextureSize_) return -1;
+  if (!LoadRgbaImage(path, rgba, maxTextureSize_)) return -1;
   BleedIntoTransparent(rgba);
 
   Image image;

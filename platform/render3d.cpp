@@ -36,7 +36,9 @@ float Clamp01(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0
 // opaque tells whether every texel has full alpha.
 GLuint UploadTexture(const std::string& path, bool* opaque) {
   RgbaImage image;
-  if (path.empty() || !LoadRgbaImage(path, image)) return 0;
+  GLint largest = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+  if (path.empty() || !LoadRgbaImage(path, image, largest)) return 0;
   *opaque = true;
   for (size_t i = 3; i < image.pixels.size(); i += 4) *opaque = *opaque && image.pixels[i] == 255;
   return UploadRgbaTexture(image.width, image.height, image.pixels.data(), GL_REPEAT);

@@ -6,7 +6,10 @@
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <strings.h>
 
@@ -102,9 +105,43 @@ void CopyCoverage(SDL_Surface* surface, std::vector<uint8_t>& coverage, int widt
   SDL_FreeSurface(argb);
 }
 
+// The fonts the game's set-up installs, where Debian puts them, for a fontconfig that finds
+// nothing (no configuration, no cache): the stand-ins of the three faces the game asks for.
+struct InstalledFont {
+  const char* face;
+  const char* family;
+  const char* regular;
+  const char* bold;
+};
+constexpr InstalledFont kInstalledFonts[] = {
+    {"Meiryo UI", "Noto Sans CJK JP", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
+     "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc"},
+    {"Consolas", "DejaVu Sans Mono", "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
+     "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf"},
+    {"Century Gothic", "URW Gothic", "/usr/share/fonts/opentype/urw-base35/URWGothic-Book.otf",
+     "/usr/share/fonts/opentype/urw-base35/URWGothic-Demi.otf"},
+};
+
+bool RegularFile(const std::string& path) {
+  struct stat status;
+  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// Says once a run that the game's texts cannot be shown.
+bool NoFontFound() {
+  static bool said = false;
+  if (!said) {
+    std::fprintf(stderr, "tesvari: no font found: texts are not shown (install fonts-noto-cjk)\n");
+    said = true;
+  }
+  return false;
+}
+
 }  // namespace
 
-bool FindFontFace(const std::string& faceUtf8, bool bold, bool italic, FontFace& face) {
+// What fontconfig offers: the face itself, its stand-in, then a generic face.
+static bool ConfiguredFontFace(const std::string& faceUtf8, bool bold, bool italic,
+                               FontFace& face) {
   if (!faceUtf8.empty() && SortedFace(faceUtf8, true, nullptr, bold, italic, face)) return true;
   for (const Fallback& f : kFallbacks) {
     if (strcasecmp(f.face, faceUtf8.c_str()) != 0) continue;
@@ -113,6 +150,34 @@ bool FindFontFace(const std::string& faceUtf8, bool bold, bool italic, FontFace&
   }
   // An unknown face: the game's texts are Japanese, so a sans that can show them.
   return SortedFace("sans-serif", false, "ja", bold, italic, face);
+}
+
+bool InstalledFontFile(const std::string& faceUtf8, bool bold, const std::string& root,
+                       FontFace& face) {
+  // The face's own stand-in first; an unknown face is Japanese text, as with fontconfig.
+  std::vector<const InstalledFont*> order;
+  for (const InstalledFont& f : kInstalledFonts) {
+    if (strcasecmp(f.face, faceUtf8.c_str()) == 0) order.push_back(&f);
+  }
+  if (order.empty()) order.push_back(&kInstalledFonts[0]);
+  for (const InstalledFont& f : kInstalledFonts) {
+    if (&f != order.front()) order.push_back(&f);
+  }
+  for (const InstalledFont* f : order) {
+    for (bool boldFile : {bold, false}) {
+      const std::string path = root + (boldFile ? f->bold : f->regular);
+      if (!RegularFile(path)) continue;
+      face = FontFace{path, 0, f->family, boldFile, false};
+      return true;
+    }
+  }
+  return false;
+}
+
+bool FindFontFace(const std::string& faceUtf8, bool bold, bool italic, FontFace& face,
+                  const std::string& fileRoot) {
+  return ConfiguredFontFace(faceUtf8, bold, italic, face) ||
+         InstalledFontFile(faceUtf8, bold, fileRoot, face) || NoFontFound();
 }
 
 // ---- Fonts ----

@@ -24,8 +24,17 @@ struct FontFace {
 // Looks the face up through fontconfig. A face that is installed is used as it is; otherwise
 // "Meiryo UI" falls back to Noto Sans CJK JP, "Consolas" to DejaVu Sans Mono, "Century Gothic"
 // to URW Gothic, then each to any sans (or monospace) face; other names to a Japanese-capable
-// sans. Only TrueType and OpenType files are taken. False when nothing at all is found.
-bool FindFontFace(const std::string& faceUtf8, bool bold, bool italic, FontFace& face);
+// sans. Only TrueType and OpenType files are taken. Where fontconfig finds nothing at all, the
+// files of InstalledFontFile under fileRoot; false, with one line on stderr the first time,
+// when there is none.
+bool FindFontFace(const std::string& faceUtf8, bool bold, bool italic, FontFace& face,
+                  const std::string& fileRoot = "");
+
+// The stand-ins that the game's set-up installs, looked up by their paths under root ("" for
+// the system's own): the face's own stand-in first, then the others; the regular file where
+// the bold one is missing.
+bool InstalledFontFile(const std::string& faceUtf8, bool bold, const std::string& root,
+                       FontFace& face);
 
 class TextRenderer {
  public:

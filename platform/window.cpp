@@ -51,15 +51,33 @@ std::vector<uint8_t> ReadBoundPixels(int width, int height) {
   return rows;
 }
 
+// Starts SDL's video. With no display SDL falls back to drivers that show nothing (offscreen,
+// dummy), and the game would run unseen at full speed: those only when the player chose one
+// by SDL_VIDEODRIVER.
+bool StartVideo() {
+  constexpr Uint32 kParts = SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS;
+  if (SDL_InitSubSystem(kParts) != 0) {
+    std::fprintf(stderr, "tesvari: no window: %s\n", SDL_GetError());
+    return false;
+  }
+  const char* chosen = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool unseen = driver != nullptr && (SDL_strcasecmp(driver, "offscreen") == 0 ||
+                                            SDL_strcasecmp(driver, "dummy") == 0);
+  if (unseen && (chosen == nullptr || chosen[0] == '\0')) {
+    SDL_QuitSubSystem(kParts);
+    std::fprintf(stderr, "tesvari: no display found: start the game in a desktop session\n");
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 Window::~Window() { Close(); }
 
 bool Window::Open() {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
-    std::fprintf(stderr, "tesvari: no window: %s\n", SDL_GetError());
-    return false;
-  }
+  if (!StartVideo()) return false;
   // Controllers are a bonus: the game runs without them.
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);

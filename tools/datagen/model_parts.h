@@ -10,7 +10,7 @@ namespace datagen {
 MqoModel BuildCourse();
 // A ball of diameter 1 centred on the origin, in coloured segments that show its spin about Y.
 MqoModel BuildBall();
-// The car, nose along +X, about 400 units long, wheels touching y = -100.
+// The car, nose along +X, 480 units long, wheels touching y = -100.
 MqoModel BuildCar();
 
 }  // namespace datagen

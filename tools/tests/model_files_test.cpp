@@ -2,6 +2,7 @@
 // sizes and placements the game draws them with, faces turned the Metasequoia way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <sstream>
@@ -24,9 +25,16 @@ struct Object {
   std::vector<V3> vertices;
   std::vector<Face> faces;
 };
+// A material's colour and the share of it that glows with no light.
+struct Paint {
+  double r = 0, g = 0, b = 0, emi = 0;
+  double Glow() const { return emi * std::max({r, g, b}); }
+  bool Light() const { return std::min({r, g, b}) >= 0.8; }
+};
 struct Model {
   std::string header;
   std::vector<std::string> materials;
+  std::vector<Paint> paints;  // one per material
   std::vector<Object> objects;
   bool endsWithEof = false;
 };
@@ -50,7 +58,16 @@ Model Parse(const std::string& text) {
   while (next()) {
     if (line.rfind("Material ", 0) == 0) {
       int count = std::stoi(line.substr(9));
-      for (int i = 0; i < count && next(); ++i) m.materials.push_back(line.substr(1, line.find('"', 1) - 1));
+      for (int i = 0; i < count && next(); ++i) {
+        m.materials.push_back(line.substr(1, line.find('"', 1) - 1));
+        Paint p;
+        size_t col = line.find("col("), emi = line.find("emi(");
+        EXPECT_NE(col, std::string::npos) << line;
+        EXPECT_NE(emi, std::string::npos) << line;
+        std::istringstream(line.substr(col + 4)) >> p.r >> p.g >> p.b;
+        std::istringstream(line.substr(emi + 4)) >> p.emi;
+        m.paints.push_back(p);
+      }
       next();
       EXPECT_EQ(line, "}") << "material count matches its lines";
     } else if (line.rfind("Object ", 0) == 0) {
@@ -188,21 +205,97 @@ TEST(ModelFiles, BallIsASphereOfDiameterOneInSeveralColours) {
   EXPECT_GT(SignedVolume(m.objects[0]), -1.0 * sphere);
 }
 
+// The model seen straight from above, as the chase camera nearly sees it: the material of the
+// highest face over each point of a grid `step` units apart, -1 where nothing is.
+struct TopView {
+  double x0, z0, step;
+  int columns, rows;
+  std::vector<int> material;  // row by row along z, columns along x
+  int At(int column, int row) const { return material[static_cast<size_t>(row) * columns + column]; }
+};
+
+TopView LookFromAbove(const Model& m, double step) {
+  Bounds b = BoundsOf(m);
+  TopView view{b.lo.x, b.lo.z, step, static_cast<int>((b.hi.x - b.lo.x) / step) + 1,
+               static_cast<int>((b.hi.z - b.lo.z) / step) + 1, {}};
+  view.material.assign(static_cast<size_t>(view.columns) * view.rows, -1);
+  std::vector<double> height(view.material.size(), -1e30);
+  for (const Object& o : m.objects)
+    for (const Face& f : o.faces)
+      for (size_t t = 1; t + 1 < f.corners.size(); ++t) {
+        V3 a = o.vertices[f.corners[0]], p = o.vertices[f.corners[t]], q = o.vertices[f.corners[t + 1]];
+        double area = (p.x - a.x) * (q.z - a.z) - (q.x - a.x) * (p.z - a.z);
+        if (std::fabs(area) < 1e-9) continue;  // an upright face: seen edge-on
+        for (int row = 0; row < view.rows; ++row)
+          for (int column = 0; column < view.columns; ++column) {
+            double x = view.x0 + column * step, z = view.z0 + row * step;
+            double u = ((x - a.x) * (q.z - a.z) - (q.x - a.x) * (z - a.z)) / area;
+            double v = ((p.x - a.x) * (z - a.z) - (x - a.x) * (p.z - a.z)) / area;
+            if (u < 0 || v < 0 || u + v > 1) continue;
+            double y = a.y + u * (p.y - a.y) + v * (q.y - a.y);
+            size_t i = static_cast<size_t>(row) * view.columns + column;
+            if (y > height[i]) height[i] = y, view.material[i] = f.material;
+          }
+      }
+  return view;
+}
+
 TEST(ModelFiles, CarPointsAlongXAndStandsOnItsWheels) {
   Model m = Load("car.mqo");
   Bounds b = BoundsOf(m);
-  EXPECT_NEAR(b.hi.x - b.lo.x, 400, 30) << "about 40 units long at scale 0.1";
+  // At scale 0.1 the game's ball touch is a sphere of radius 20 round the car's middle: the car
+  // spans it, and at most 48 units long it does not reach far past it.
+  EXPECT_GE(b.hi.x - b.lo.x, 440);
+  EXPECT_LE(b.hi.x - b.lo.x, 480);
+  EXPECT_NEAR(b.lo.x, -b.hi.x, 10) << "centred on the reference point";
   EXPECT_NEAR(b.lo.y, -100, 0.01) << "wheels on the ground at ride height 10";
   EXPECT_LT(b.hi.y, 60);
-  EXPECT_LT(b.hi.z - b.lo.z, 220);
+  EXPECT_GE(b.hi.z - b.lo.z, 200);
+  EXPECT_LE(b.hi.z - b.lo.z, 250);
   EXPECT_NEAR(b.lo.z, -b.hi.z, 1.0) << "symmetric across";
   // The nose is +X: the headlights lie at the front end and the tail lights at the back.
   Bounds head = BoundsOf(m, MaterialIndex(m, "headlight"));
   Bounds tail = BoundsOf(m, MaterialIndex(m, "taillight"));
-  EXPECT_GT(head.lo.x, 150);
-  EXPECT_LT(tail.hi.x, -150);
+  EXPECT_GT(head.lo.x, 0.8 * b.hi.x);
+  EXPECT_LT(tail.hi.x, 0.8 * b.lo.x);
   EXPECT_LE(Triangles(m), 1000);
   for (const Object& o : m.objects) EXPECT_LT(SignedVolume(o), 0) << o.name;
+}
+
+TEST(ModelFiles, CarReadsFromAboveByDayAndByNight) {
+  Model m = Load("car.mqo");
+  ASSERT_EQ(m.paints.size(), m.materials.size());
+  // The lights glow at full strength.
+  for (const char* name : {"headlight", "taillight"}) {
+    int i = MaterialIndex(m, name);
+    ASSERT_GE(i, 0) << name;
+    EXPECT_GE(m.paints[i].emi, 0.9) << name;
+  }
+  // What the chase camera sees of the car: nearly all of it glows enough to stand out from a
+  // black road with no light but the headlight's (a quarter of full brightness), and a good
+  // part of it is light livery that stands out from the orange evening road as well as the red.
+  TopView view = LookFromAbove(m, 4.0);
+  int seen = 0, glowing = 0, light = 0;
+  for (int material : view.material) {
+    if (material < 0) continue;
+    ++seen;
+    if (m.paints[material].Glow() >= 0.25) ++glowing;
+    if (m.paints[material].Light()) ++light;
+  }
+  ASSERT_GT(seen, 0);
+  EXPECT_GE(glowing, 0.9 * seen);
+  EXPECT_GE(light, 0.25 * seen);
+  EXPECT_LE(light, 0.6 * seen) << "still a red car";
+  // It fills its outline from above: along the middle, one run from the tail to the nose.
+  int middle = view.rows / 2, first = -1, last = -1, covered = 0;
+  for (int column = 0; column < view.columns; ++column) {
+    if (view.At(column, middle) < 0) continue;
+    if (first < 0) first = column;
+    last = column;
+    ++covered;
+  }
+  EXPECT_EQ(covered, last - first + 1) << "a gap between the parts";
+  EXPECT_GE(covered, 0.95 * view.columns);
 }
 
 TEST(ModelFiles, CourseCoversTheRaceAreaWithItsLinesAndKerbs) {
