@@ -132,6 +132,8 @@ std::string RealKit::RendererName() {
   return name != nullptr ? reinterpret_cast<const char*>(name) : "";
 }
 
+int RealKit::SampleCount() const { return HasGL() ? window_->samples() : 0; }
+
 void RealKit::ResizeWindow(int width, int height) { window_->Resize(width, height); }
 
 std::vector<uint8_t> RealKit::ReadShownPixels(int& width, int& height) {
