@@ -71,27 +71,34 @@ std::vector<unsigned char> HalveRgbaLevel(const unsigned char* pixels, int width
                                           int& halfWidth, int& halfHeight) {
   halfWidth = width > 1 ? width / 2 : 1;
   halfHeight = height > 1 ? height / 2 : 1;
-  std::vector<unsigned char> half(static_cast<size_t>(halfWidth) * halfHeight * 4);
-  // Where a smaller texel's centre falls between the larger ones, and the weights in 1/256.
-  auto place = [](int i, int size, int halfSize, int& i0, int& i1, int& weight) {
-    const float at = std::max(0.0f, (i + 0.5f) * size / halfSize - 0.5f);
-    i0 = std::min(static_cast<int>(at), size - 1);
-    i1 = std::min(i0 + 1, size - 1);
-    weight = static_cast<int>((at - i0) * 256.0f + 0.5f);
+  // Where each smaller texel's centre falls between the larger ones, with the weight of the
+  // second in 1/256; the same for every row (columns) and every column (rows).
+  struct Tap {
+    int first, second, weight;
   };
+  auto taps = [](int size, int halfSize) {
+    std::vector<Tap> out(static_cast<size_t>(halfSize));
+    for (int i = 0; i < halfSize; ++i) {
+      const float at = std::max(0.0f, (i + 0.5f) * size / halfSize - 0.5f);
+      const int first = std::min(static_cast<int>(at), size - 1);
+      out[i] = Tap{first, std::min(first + 1, size - 1),
+                   static_cast<int>((at - first) * 256.0f + 0.5f)};
+    }
+    return out;
+  };
+  const std::vector<Tap> columns = taps(width, halfWidth), rows = taps(height, halfHeight);
   auto lerp = [](int a, int b, int weight) { return a + (((b - a) * weight + 128) >> 8); };
-  for (int y = 0; y < halfHeight; ++y) {
-    int y0, y1, wy;
-    place(y, height, halfHeight, y0, y1, wy);
-    for (int x = 0; x < halfWidth; ++x) {
-      int x0, x1, wx;
-      place(x, width, halfWidth, x0, x1, wx);
+  std::vector<unsigned char> half(static_cast<size_t>(halfWidth) * halfHeight * 4);
+  unsigned char* out = half.data();
+  for (const Tap& row : rows) {
+    const unsigned char* upper = pixels + static_cast<size_t>(row.first) * width * 4;
+    const unsigned char* lower = pixels + static_cast<size_t>(row.second) * width * 4;
+    for (const Tap& column : columns) {
+      const int a = column.first * 4, b = column.second * 4;
       for (int c = 0; c < 4; ++c) {
-        auto at = [&](int tx, int ty) { return int{pixels[(static_cast<size_t>(ty) * width + tx) * 4 + c]}; };
-        const int top = lerp(at(x0, y0), at(x1, y0), wx);
-        const int bottom = lerp(at(x0, y1), at(x1, y1), wx);
-        half[(static_cast<size_t>(y) * halfWidth + x) * 4 + c] =
-            static_cast<unsigned char>(lerp(top, bottom, wy));
+        const int top = lerp(upper[a + c], upper[b + c], column.weight);
+        const int bottom = lerp(lower[a + c], lower[b + c], column.weight);
+        *out++ = static_cast<unsigned char>(lerp(top, bottom, row.weight));
       }
     }
   }
