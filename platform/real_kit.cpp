@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 
 #include "platform/render2d.h"
@@ -60,6 +61,10 @@ int RealKit::InitLibrary() {
     Generator().seed(static_cast<unsigned>(
         std::chrono::steady_clock::now().time_since_epoch().count()));
   }
+  // The game reads keys, never typed text, so the X input method needs no table of compose
+  // sequences: reading the locale's (thousands of lines) was a tenth of the start-up. A table
+  // the player names is still read.
+  setenv("XCOMPOSEFILE", "/dev/null", 0);
   const bool gl = window_->Open();
   if (gl) {
     Start2DPart();
