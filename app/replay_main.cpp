@@ -62,8 +62,8 @@ void RunGameScripted(RealKit& kit, const ReplayOptions& options, const KeyScript
   kit.SetPresentHook([&] {
     if (frame == 1 && options.report) {
       // Start-up ends when the first frame is presented.
-      std::fprintf(stderr, "tesvari-replay: startup_ms=%.1f renderer=\"%s\"\n",
-                   MsSince(programStart), kit.RendererName().c_str());
+      std::fprintf(stderr, "tesvari-replay: startup_ms=%.1f samples=%d renderer=\"%s\"\n",
+                   MsSince(programStart), kit.SampleCount(), kit.RendererName().c_str());
     }
     SaveShots(kit, options, frame - 1);
   });

@@ -1,6 +1,7 @@
 // gl_util.cpp -- shader programs and textures.
 #include "platform/gl_util.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -66,10 +67,54 @@ GLuint StartTextureUpload() {
   return texture;
 }
 
+std::vector<unsigned char> HalveRgbaLevel(const unsigned char* pixels, int width, int height,
+                                          int& halfWidth, int& halfHeight) {
+  halfWidth = width > 1 ? width / 2 : 1;
+  halfHeight = height > 1 ? height / 2 : 1;
+  // Where each smaller texel's centre falls between the larger ones, with the weight of the
+  // second in 1/256; the same for every row (columns) and every column (rows).
+  struct Tap {
+    int first, second, weight;
+  };
+  auto taps = [](int size, int halfSize) {
+    std::vector<Tap> out(static_cast<size_t>(halfSize));
+    for (int i = 0; i < halfSize; ++i) {
+      const float at = std::max(0.0f, (i + 0.5f) * size / halfSize - 0.5f);
+      const int first = std::min(static_cast<int>(at), size - 1);
+      out[i] = Tap{first, std::min(first + 1, size - 1),
+                   static_cast<int>((at - first) * 256.0f + 0.5f)};
+    }
+    return out;
+  };
+  const std::vector<Tap> columns = taps(width, halfWidth), rows = taps(height, halfHeight);
+  auto lerp = [](int a, int b, int weight) { return a + (((b - a) * weight + 128) >> 8); };
+  std::vector<unsigned char> half(static_cast<size_t>(halfWidth) * halfHeight * 4);
+  unsigned char* out = half.data();
+  for (const Tap& row : rows) {
+    const unsigned char* upper = pixels + static_cast<size_t>(row.first) * width * 4;
+    const unsigned char* lower = pixels + static_cast<size_t>(row.second) * width * 4;
+    for (const Tap& column : columns) {
+      const int a = column.first * 4, b = column.second * 4;
+      for (int c = 0; c < 4; ++c) {
+        const int top = lerp(upper[a + c], upper[b + c], column.weight);
+        const int bottom = lerp(lower[a + c], lower[b + c], column.weight);
+        *out++ = static_cast<unsigned char>(lerp(top, bottom, row.weight));
+      }
+    }
+  }
+  return half;
+}
+
 GLuint UploadRgbaTexture(int width, int height, const unsigned char* pixels, GLint wrap) {
   const GLuint texture = StartTextureUpload();
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-  glGenerateMipmap(GL_TEXTURE_2D);
+  // The smaller levels are made here rather than by glGenerateMipmap: software GL builds a
+  // shader for that at start-up, which costs more than the filtering itself.
+  std::vector<unsigned char> level;
+  for (int w = width, h = height, n = 1; w > 1 || h > 1; ++n) {
+    level = HalveRgbaLevel(n == 1 ? pixels : level.data(), w, h, w, h);
+    glTexImage2D(GL_TEXTURE_2D, n, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+  }
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);

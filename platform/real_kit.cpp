@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 
 #include "platform/render2d.h"
@@ -60,13 +61,18 @@ int RealKit::InitLibrary() {
     Generator().seed(static_cast<unsigned>(
         std::chrono::steady_clock::now().time_since_epoch().count()));
   }
+  // The game reads keys, never typed text, so the X input method needs no table of compose
+  // sequences: reading the locale's (thousands of lines) was a tenth of the start-up. A table
+  // the player names is still read.
+  setenv("XCOMPOSEFILE", "/dev/null", 0);
   const bool gl = window_->Open();
   started_ = gl;
   if (gl) {
     Start2DPart();
     Start3DPart();
   }
-  if (!soundDisabled_) StartSoundPart();
+  // A game that cannot open its window ends at once: no sound device is opened for it.
+  if (gl && !soundDisabled_) StartSoundPart();
   return gl ? 0 : -1;
 }
 
@@ -132,6 +138,8 @@ std::string RealKit::RendererName() {
   const GLubyte* name = glGetString(GL_RENDERER);
   return name != nullptr ? reinterpret_cast<const char*>(name) : "";
 }
+
+int RealKit::SampleCount() const { return HasGL() ? window_->samples() : 0; }
 
 void RealKit::ResizeWindow(int width, int height) { window_->Resize(width, height); }
 

@@ -50,6 +50,8 @@ class RealKit final : public Kit {
   std::vector<uint8_t> ReadShownPixels(int& width, int& height);
   // The OpenGL renderer's name, e.g. "llvmpipe (LLVM 15.0.6, 256 bits)"; empty without GL.
   std::string RendererName();
+  // Samples per pixel of the picture (0: no multisampling; see sample_count.h); 0 without GL.
+  int SampleCount() const;
   // Makes InitLibrary open no audio device (the game then runs silent).
   void DisableSound();
   // Whether InitLibrary opened the window and its GL context; where not, it has said why on

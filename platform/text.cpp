@@ -182,17 +182,41 @@ bool FindFontFace(const std::string& faceUtf8, bool bold, bool italic, FontFace&
 
 // ---- Fonts ----
 
+// A font file (or face of a collection) is opened once for the glyphs and once for outlines,
+// each shared by every handle and size: opening the Japanese collection costs tens of
+// milliseconds and megabytes each time. Glyphs and outlines apart keep SDL_ttf's glyph cache
+// through the lines a frame renders (the race's clock and speed) instead of flushing it twice
+// a line.
+struct TextRenderer::SharedFace {
+  TTF_Font* font = nullptr;
+  // What the face is set to now: SDL_ttf drops its glyph cache at every change, so each
+  // setting is only changed when a handle needs it otherwise.
+  int size = -1, style = -1, hinting = -1, outline = -1;
+
+  ~SharedFace() {
+    if (font != nullptr) TTF_CloseFont(font);
+  }
+  bool Set(int newSize, int newStyle, int newHinting, int newOutline) {
+    if (size != newSize) {
+      if (TTF_SetFontSize(font, newSize) != 0) return false;
+      size = newSize;
+    }
+    if (style != newStyle) TTF_SetFontStyle(font, style = newStyle);
+    if (hinting != newHinting) TTF_SetFontHinting(font, hinting = newHinting);
+    if (outline != newOutline) TTF_SetFontOutline(font, outline = newOutline);
+    return true;
+  }
+};
+
 struct TextRenderer::Font {
   FontFace face;
-  TTF_Font* glyphs = nullptr;
-  TTF_Font* outline = nullptr;  // the same face stroked; null without an outline
-  int outlinePixels = 0;
+  SharedFace* glyphs = nullptr;
+  SharedFace* outline = nullptr;  // null without an outline
+  int size = 16;
+  int style = TTF_STYLE_NORMAL;
+  int hinting = TTF_HINTING_LIGHT;
+  int outlinePixels = 0;  // 0: no outline
   bool antiAliased = true;
-
-  ~Font() {
-    if (glyphs != nullptr) TTF_CloseFont(glyphs);
-    if (outline != nullptr) TTF_CloseFont(outline);
-  }
 };
 
 TextRenderer::TextRenderer(Render2D& render2d, size_t cacheEntries, size_t cacheBytes)
@@ -206,8 +230,42 @@ TextRenderer::~TextRenderer() {
   for (Entry& entry : lru_) render2d_.DeleteTexture(entry.texture);
   lru_.clear();
   index_.clear();
-  fonts_.clear();  // before TTF_Quit
+  fonts_.clear();
+  faces_.clear();  // before TTF_Quit
   if (ttfStarted_) TTF_Quit();
+}
+
+TextRenderer::SharedFace* TextRenderer::OpenFace(const FontFace& face, bool outline, int size) {
+  const auto key = std::make_tuple(face.file, face.index, outline);
+  std::unique_ptr<SharedFace>& shared = faces_[key];
+  if (shared == nullptr) {
+    TTF_Font* font = TTF_OpenFontIndex(face.file.c_str(), size, face.index);
+    if (font == nullptr) {
+      faces_.erase(key);
+      return nullptr;
+    }
+    shared = std::make_unique<SharedFace>();
+    shared->font = font;
+    shared->size = size;
+    shared->style = TTF_GetFontStyle(font);
+    shared->hinting = TTF_GetFontHinting(font);
+    shared->outline = TTF_GetFontOutline(font);
+  }
+  return shared.get();
+}
+
+const FontFace& TextRenderer::FindFace(const std::string& faceUtf8, bool bold, bool italic,
+                                       bool& found) {
+  // Fontconfig sorts every installed font for each question; the game asks few, often.
+  auto key = std::make_tuple(faceUtf8, bold, italic);
+  auto known = faceLookups_.find(key);
+  if (known == faceLookups_.end()) {
+    FontFace face;
+    const bool ok = FindFontFace(faceUtf8, bold, italic, face);
+    known = faceLookups_.emplace(key, std::make_pair(ok, face)).first;
+  }
+  found = known->second.first;
+  return known->second.second;
 }
 
 int TextRenderer::CreateFont(const std::string& faceCp932, int size, int thickness, int fontType,
@@ -217,27 +275,28 @@ int TextRenderer::CreateFont(const std::string& faceCp932, int size, int thickne
   size = std::min(size, 512);
   auto font = std::make_unique<Font>();
   const bool bold = thickness > 6;
-  if (!FindFontFace(Cp932ToUtf8(faceCp932), bold, italic != 0, font->face)) return -1;
+  bool found = false;
+  font->face = FindFace(Cp932ToUtf8(faceCp932), bold, italic != 0, found);
+  if (!found) return -1;
+  font->size = size;
   font->antiAliased = (fontType & 2) != 0;
-  int style = TTF_STYLE_NORMAL;
-  if (bold && !font->face.bold) style |= TTF_STYLE_BOLD;
-  if (italic != 0 && !font->face.italic) style |= TTF_STYLE_ITALIC;  // slanted by SDL_ttf
-
-  auto open = [&]() -> TTF_Font* {
-    TTF_Font* f = TTF_OpenFontIndex(font->face.file.c_str(), size, font->face.index);
-    if (f == nullptr) return nullptr;
-    TTF_SetFontStyle(f, style);
-    TTF_SetFontHinting(f, font->antiAliased ? TTF_HINTING_LIGHT : TTF_HINTING_MONO);
-    return f;
-  };
-  font->glyphs = open();
-  if (font->glyphs == nullptr) return -1;
+  font->style = TTF_STYLE_NORMAL;
+  if (bold && !font->face.bold) font->style |= TTF_STYLE_BOLD;
+  if (italic != 0 && !font->face.italic) font->style |= TTF_STYLE_ITALIC;  // slanted by SDL_ttf
+  font->hinting = font->antiAliased ? TTF_HINTING_LIGHT : TTF_HINTING_MONO;
   if ((fontType & 1) != 0) {
     font->outlinePixels = std::clamp(outlineSize == -1 ? 1 : outlineSize, 0, 32);
-    if (font->outlinePixels > 0) {
-      font->outline = open();
-      if (font->outline == nullptr) return -1;
-      TTF_SetFontOutline(font->outline, font->outlinePixels);
+  }
+  // A size the face cannot take is refused now, as opening the face at that size would be.
+  font->glyphs = OpenFace(font->face, false, size);
+  if (font->glyphs == nullptr || !font->glyphs->Set(size, font->style, font->hinting, 0)) {
+    return -1;
+  }
+  if (font->outlinePixels > 0) {
+    font->outline = OpenFace(font->face, true, size);
+    if (font->outline == nullptr ||
+        !font->outline->Set(size, font->style, font->hinting, font->outlinePixels)) {
+      return -1;
     }
   }
 
@@ -314,10 +373,14 @@ void TextRenderer::Rasterise(const Font& font, const std::string& cp932, Entry& 
   const std::string utf8 = Cp932ToUtf8(cp932);
   if (utf8.empty()) return;
   const SDL_Color white{255, 255, 255, 255};
-  SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font.glyphs, utf8.c_str(), white);
+  if (!font.glyphs->Set(font.size, font.style, font.hinting, 0)) return;
+  SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font.glyphs->font, utf8.c_str(), white);
   if (glyphs == nullptr) return;
-  SDL_Surface* outline =
-      font.outline != nullptr ? TTF_RenderUTF8_Blended(font.outline, utf8.c_str(), white) : nullptr;
+  SDL_Surface* outline = nullptr;
+  if (font.outline != nullptr &&
+      font.outline->Set(font.size, font.style, font.hinting, font.outlinePixels)) {
+    outline = TTF_RenderUTF8_Blended(font.outline->font, utf8.c_str(), white);
+  }
   // The stroked rendering is larger by the outline on every side; the glyphs sit inside it.
   const int o = outline != nullptr ? font.outlinePixels : 0;
   const int width = std::max(glyphs->w + 2 * o, outline != nullptr ? outline->w : 0);

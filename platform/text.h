@@ -3,9 +3,12 @@
 
 #include <cstddef>
 #include <list>
+#include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/blend.h"
@@ -67,6 +70,7 @@ class TextRenderer {
   const FontFace* face(int font) const;
 
  private:
+  struct SharedFace;
   struct Font;
   struct Entry {
     int font = 0;
@@ -82,6 +86,11 @@ class TextRenderer {
   using Lru = std::list<Entry>;
 
   Font* FindFont(int font);
+  // The face of that file, for glyphs or for outlines, opened once for every handle; null when
+  // it cannot be opened.
+  SharedFace* OpenFace(const FontFace& face, bool outline, int size);
+  // FindFontFace, asked once for each face name, weight and slant.
+  const FontFace& FindFace(const std::string& faceUtf8, bool bold, bool italic, bool& found);
   // The cached rendering of the text, made now if it is not held; most recently used first.
   const Entry& Lookup(int font, const std::string& cp932);
   void Rasterise(const Font& font, const std::string& cp932, Entry& entry);
@@ -92,6 +101,8 @@ class TextRenderer {
   size_t cacheEntries_;
   size_t cacheBytes_;
   bool ttfStarted_ = false;
+  std::map<std::tuple<std::string, int, bool>, std::unique_ptr<SharedFace>> faces_;
+  std::map<std::tuple<std::string, bool, bool>, std::pair<bool, FontFace>> faceLookups_;
   std::vector<std::unique_ptr<Font>> fonts_;
   Lru lru_;
   std::unordered_map<std::pair<int, std::string>, Lru::iterator, KeyHash> index_;

@@ -4,6 +4,7 @@
 #include "platform/frame_clear.h"
 #include "platform/gl_checks.h"
 #include "platform/gl_util.h"
+#include "platform/sample_count.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -56,20 +58,23 @@ std::vector<uint8_t> ReadBoundPixels(int width, int height) {
 // by SDL_VIDEODRIVER.
 bool StartVideo() {
   constexpr Uint32 kParts = SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS;
-  if (SDL_InitSubSystem(kParts) != 0) {
-    std::fprintf(stderr, "tesvari: no window: %s\n", SDL_GetError());
-    return false;
-  }
-  const char* chosen = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-  const char* driver = SDL_GetCurrentVideoDriver();
-  const bool unseen = driver != nullptr && (SDL_strcasecmp(driver, "offscreen") == 0 ||
-                                            SDL_strcasecmp(driver, "dummy") == 0);
-  if (unseen && (chosen == nullptr || chosen[0] == '\0')) {
+  // SDL's X11 start fails now and then when video is started again within one process (as the
+  // tests do), and SDL then falls back to an unseen driver; a display that is really missing
+  // fails every time.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (SDL_InitSubSystem(kParts) != 0) {
+      std::fprintf(stderr, "tesvari: no window: %s\n", SDL_GetError());
+      return false;
+    }
+    const char* chosen = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool unseen = driver != nullptr && (SDL_strcasecmp(driver, "offscreen") == 0 ||
+                                              SDL_strcasecmp(driver, "dummy") == 0);
+    if (!unseen || (chosen != nullptr && chosen[0] != '\0')) return true;
     SDL_QuitSubSystem(kParts);
-    std::fprintf(stderr, "tesvari: no display found: start the game in a desktop session\n");
-    return false;
   }
-  return true;
+  std::fprintf(stderr, "tesvari: no display found: start the game in a desktop session\n");
+  return false;
 }
 
 }  // namespace
@@ -88,27 +93,23 @@ bool Window::Open() {
   SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
   if (GLChecksWanted()) SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_DEBUG_FLAG);
 
-  // Ask for multisampling first; a driver without it still gets a window.
-  for (int samples : {samples_, 0}) {
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 1 ? 1 : 0);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 1 ? samples : 0);
-    window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               width_, height_,
-                               SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
-    if (window_ == nullptr) continue;
-    context_ = SDL_GL_CreateContext(window_);
-    if (context_ != nullptr) break;
-    SDL_DestroyWindow(window_);
-    window_ = nullptr;
-    if (samples <= 1) break;
+  // The renderer is known only once a context exists: the window opens without multisampling
+  // (what software GL gets) unless TESVARI_MSAA says otherwise, and opens again with the
+  // game's samples where the renderer turns out to be hardware.
+  const int override = SampleOverride(std::getenv("TESVARI_MSAA"));
+  bool opened = OpenWithSamples(override >= 0 ? override : 0);
+  if (opened && override < 0) {
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const int wanted = ChooseSamples(requestedSamples_, renderer != nullptr ? renderer : "", -1);
+    if (wanted > 1) {
+      DestroyWindowAndContext();
+      opened = OpenWithSamples(wanted);
+    }
   }
-  if (context_ == nullptr) {
+  if (!opened) {
     std::fprintf(stderr, "tesvari: no OpenGL 3.3 context: %s\n", SDL_GetError());
-    if (window_ != nullptr) SDL_DestroyWindow(window_);
-    window_ = nullptr;
     return false;
   }
-  SDL_GL_MakeCurrent(window_, context_);
   StartGLChecks();
 
   if (icon_) {
@@ -128,6 +129,35 @@ bool Window::Open() {
   glViewport(0, 0, width_, height_);
   glEnable(GL_MULTISAMPLE);
   return true;
+}
+
+bool Window::OpenWithSamples(int samples) {
+  // A driver without multisampling still gets a window.
+  for (int tried : {samples, 0}) {
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, tried > 1 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, tried > 1 ? tried : 0);
+    window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               width_, height_,
+                               SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+    if (window_ != nullptr) context_ = SDL_GL_CreateContext(window_);
+    if (context_ != nullptr) {
+      SDL_GL_MakeCurrent(window_, context_);
+      GLint got = 0;
+      glGetIntegerv(GL_SAMPLES, &got);
+      samples_ = got > 1 ? got : 0;
+      return true;
+    }
+    DestroyWindowAndContext();
+    if (tried <= 1) break;
+  }
+  return false;
+}
+
+void Window::DestroyWindowAndContext() {
+  if (context_ != nullptr) SDL_GL_DeleteContext(context_);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  context_ = nullptr;
+  window_ = nullptr;
 }
 
 void Window::Close() {

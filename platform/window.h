@@ -16,14 +16,18 @@ class Window {
   // Settings taken before Open.
   void SetSize(int width, int height) { width_ = width, height_ = height; }
   void SetTitle(const std::string& utf8) { title_ = utf8; }
-  void SetSamples(int samples) { samples_ = samples; }
+  // The samples the game asks for; the window's own choice is samples() once open.
+  void SetSamples(int samples) { requestedSamples_ = samples; }
   void SetIcon(bool on) { icon_ = on; }
 
-  // Opens the window and a GL 3.3 core context (with multisampling when the driver has it).
+  // Opens the window and a GL 3.3 core context, multisampled as ChooseSamples decides (see
+  // sample_count.h) when the driver has it.
   // Without GL it prints one line on stderr and returns false.
   bool Open();
   void Close();
   bool hasGL() const { return context_ != nullptr; }
+  // Samples per pixel of the picture: 0 without multisampling.
+  int samples() const { return samples_; }
 
   // Shows the back buffer, then waits so that frames come 60 a second. 0, or -1 without GL.
   int Present();
@@ -50,6 +54,9 @@ class Window {
   int height() const { return height_; }
 
  private:
+  // The window and its context with that many samples, or without when the driver refuses.
+  bool OpenWithSamples(int samples);
+  void DestroyWindowAndContext();
   void Pace();
   // The game draws into the window's own back buffer while the window has the game's size;
   // otherwise into an offscreen picture of that size, which Present scales into the window.
@@ -60,6 +67,7 @@ class Window {
 
   int width_ = 1000;
   int height_ = 600;
+  int requestedSamples_ = 0;
   int samples_ = 0;
   bool icon_ = false;
   std::string title_;

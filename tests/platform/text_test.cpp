@@ -351,6 +351,43 @@ TEST_F(RealText, EachTextIsRenderedOnceWhileInUse) {
   EXPECT_EQ(text.stats().rasterised, 7);
 }
 
+// Every size and style of a face shares one opened font file; each handle still draws as if
+// it had the face to itself, whatever the other handles drew in between.
+TEST_F(RealText, HandlesOfOneFaceDrawAsEachWouldAlone) {
+  Render2D render2d;
+  struct Font {
+    int size, thickness, fontType, outline, italic;
+  };
+  const Font fonts[] = {{30, 5, 3, -1, 0}, {18, 5, 3, 2, 0}, {50, 9, 1, 3, 1}, {21, 2, 2, -1, 0}};
+  const char* texts[] = {"Race 12.34s", "TIME:0.00s"};
+  auto create = [](TextRenderer& text, const Font& f) {
+    return text.CreateFont("Meiryo UI", f.size, f.thickness, f.fontType, f.outline, f.italic, -1);
+  };
+  auto drawn = [&](TextRenderer& text, int font, const char* s) {
+    Fill(Rgb{0, 0, 128});
+    text.Draw(10, 10, 0xFFFFFF, font, s, BlendState{});
+    return Grab();
+  };
+  std::vector<Frame> alone;  // each font with each text, in a renderer of its own
+  for (const Font& f : fonts) {
+    TextRenderer text(render2d);
+    const int font = create(text, f);
+    ASSERT_GE(font, 1);
+    for (const char* s : texts) alone.push_back(drawn(text, font, s));
+  }
+  TextRenderer text(render2d);
+  std::vector<int> handles;
+  for (const Font& f : fonts) handles.push_back(create(text, f));
+  for (size_t t = 0; t < 2; ++t) {
+    for (size_t i = 0; i < handles.size(); ++i) {
+      ASSERT_GE(handles[i], 1);
+      const Frame together = drawn(text, handles[i], texts[t]);
+      EXPECT_TRUE(together.px == alone[i * 2 + t].px)
+          << "font " << fonts[i].size << " px, " << texts[t];
+    }
+  }
+}
+
 TEST_F(RealText, TheCacheStaysWithinItsMemory) {
   Render2D render2d;
   TextRenderer text(render2d, 1000, 64 * 1024);
