@@ -1,6 +1,6 @@
 // main.cpp -- the game: the real kit handed to the game loop.
 #include "app/flow.h"
-#include "platform/game_folder.h"
+#include "platform/files/game_folder.h"
 #include "platform/real_kit.h"
 
 #ifndef TESVARI_INSTALLED_DATA

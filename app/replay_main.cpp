@@ -16,7 +16,7 @@
 
 #include "app/flow.h"
 #include "app/replay_script.h"
-#include "platform/game_folder.h"
+#include "platform/files/game_folder.h"
 #include "platform/real_kit.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // texts.cpp -- the game's own texts, converted once to code page 932.
 #include "app/texts.h"
 
-#include "platform/sjis.h"
+#include "platform/text/sjis.h"
 
 const GameTexts& Texts() {
   static const GameTexts texts = [] {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/window.h"
+#include "platform/window/icon.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -10,12 +10,12 @@
 #include <cstdlib>
 #include <random>
 
-#include "platform/render2d.h"
-#include "platform/render3d.h"
-#include "platform/sjis.h"
-#include "platform/sound.h"
-#include "platform/text.h"
-#include "platform/window.h"
+#include "platform/render/render2d.h"
+#include "platform/render/render3d.h"
+#include "platform/text/sjis.h"
+#include "platform/sound/sound.h"
+#include "platform/text/text.h"
+#include "platform/window/window.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/blend.h"
+#include "platform/render/blend.h"
 #include "platform/kit.h"
 
 class Window;

@@ -1,11 +1,11 @@
 // real_kit_2d.cpp -- the kit's 2D and text operations, handed to Render2D and TextRenderer.
 #include <string>
 
-#include "platform/game_folder.h"
-#include "platform/load_report.h"
+#include "platform/files/game_folder.h"
+#include "platform/readers/load_report.h"
 #include "platform/real_kit.h"
-#include "platform/render2d.h"
-#include "platform/text.h"
+#include "platform/render/render2d.h"
+#include "platform/text/text.h"
 
 void RealKit::Start2DPart() {
   Stop2DPart();

@@ -1,9 +1,9 @@
 // real_kit_3d.cpp -- the kit's 3D, light and shadow operations, handed to Render3D.
-#include "platform/game_folder.h"
-#include "platform/load_report.h"
+#include "platform/files/game_folder.h"
+#include "platform/readers/load_report.h"
 #include "platform/real_kit.h"
-#include "platform/render3d.h"
-#include "platform/window.h"
+#include "platform/render/render3d.h"
+#include "platform/window/window.h"
 
 void RealKit::Start3DPart() {
   render3d_ = std::make_unique<Render3D>(window_->width(), window_->height());

@@ -1,8 +1,8 @@
 // real_kit_sound.cpp -- the kit's sound operations, routed to the sound system.
-#include "platform/game_folder.h"
-#include "platform/load_report.h"
+#include "platform/files/game_folder.h"
+#include "platform/readers/load_report.h"
 #include "platform/real_kit.h"
-#include "platform/sound.h"
+#include "platform/sound/sound.h"
 
 // The default audio device; without one (or with DisableSound) every sound stays silent.
 void RealKit::StartSoundPart() { sound_ = std::make_unique<SoundSystem>(); }

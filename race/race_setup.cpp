@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "app/game_math.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "race/race.h"
 #include "race/race_steps.h"
 

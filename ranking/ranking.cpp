@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
               "the ranking file is the little-endian block as it lies in memory");

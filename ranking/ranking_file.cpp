@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 RankingFile::RankingFile(std::string path, bool lock) : path_(std::move(path)), lock_(lock) {}
 

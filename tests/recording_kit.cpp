@@ -10,7 +10,7 @@
 #include <filesystem>
 
 #include "app/flow.h"
-#include "platform/sjis.h"
+#include "platform/text/sjis.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/image_file.h"
+#include "platform/readers/image_file.h"
 
 namespace {
 

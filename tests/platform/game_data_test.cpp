@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "platform/image_file.h"
+#include "platform/readers/image_file.h"
 #include "platform/real_kit.h"
 
 namespace {

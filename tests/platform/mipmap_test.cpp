@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/gl_util.h"
+#include "platform/render/gl_util.h"
 #include "platform/real_kit.h"
 #include "test_kit.h"
 

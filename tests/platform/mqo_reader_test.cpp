@@ -13,8 +13,8 @@
 #include <sstream>
 #include <string>
 
-#include "platform/mqo_mesh.h"
-#include "platform/mqo_reader.h"
+#include "platform/readers/mqo_mesh.h"
+#include "platform/readers/mqo_reader.h"
 #include "fixtures.h"
 
 namespace {

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/frame_clear.h"
+#include "platform/render/frame_clear.h"
 #include "platform/real_kit.h"
 #include "test_kit.h"
 #include "fixtures.h"
-#include "platform/render2d.h"
+#include "platform/render/render2d.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/mqo_reader.h"
+#include "platform/readers/mqo_reader.h"
 #include "platform/real_kit.h"
 #include "fixtures.h"
 #include "test_kit.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/image_file.h"
+#include "platform/readers/image_file.h"
 #include "ranking/ranking.h"
 
 namespace {

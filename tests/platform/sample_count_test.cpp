@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "platform/real_kit.h"
-#include "platform/sample_count.h"
+#include "platform/window/sample_count.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Sound playback heard through OpenAL Soft's loopback device: loops, overlaps, stop, volume,
 // pitch, real WAV files, broken files, and a game that runs silent with no audio device.
-#include "platform/sound.h"
+#include "platform/sound/sound.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>

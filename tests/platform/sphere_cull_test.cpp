@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/sphere_cull.h"
+#include "platform/render/sphere_cull.h"
 
 namespace {
 

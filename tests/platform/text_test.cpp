@@ -13,8 +13,8 @@
 #include "app/texts.h"
 #include "platform/real_kit.h"
 #include "test_kit.h"
-#include "platform/render2d.h"
-#include "platform/text.h"
+#include "platform/render/render2d.h"
+#include "platform/text/text.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/frame_clear.h"
+#include "platform/render/frame_clear.h"
 #include "platform/real_kit.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "ranking/ranking.h"
 #include "ranking/ranking_file.h"
 

@@ -11,7 +11,7 @@
 
 #include "app/flow.h"
 #include "app/texts.h"
-#include "platform/sjis.h"
+#include "platform/text/sjis.h"
 #include "recording_kit.h"
 
 namespace {

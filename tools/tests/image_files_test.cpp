@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/image_file.h"
+#include "platform/readers/image_file.h"
 #include "test_files.h"
 #include "tools/datagen/png_writer.h"
 #include "tools/datagen/stroke_font.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gamepad.h"
+#include "platform/window/gamepad.h"
 
 struct SDL_Window;
 
@@ -87,6 +87,3 @@ class Window {
   unsigned resolveFbo_ = 0, resolveColor_ = 0;          // single-sampled copy for scaling
   unsigned scaleProgram_ = 0, scaleVao_ = 0;
 };
-
-// The game's 64 x 64 window icon, drawn in code: RGBA, rows top first.
-std::vector<uint8_t> MakeGameIcon();

@@ -1,5 +1,5 @@
 // gl_util.cpp -- shader programs and textures.
-#include "platform/gl_util.h"
+#include "platform/render/gl_util.h"
 
 #include <algorithm>
 #include <cstdio>

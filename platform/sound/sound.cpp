@@ -1,5 +1,5 @@
 // sound.cpp -- WAV decoding with SDL and playback through OpenAL Soft sources.
-#include "platform/sound.h"
+#include "platform/sound/sound.h"
 
 #include <SDL.h>
 #include <dlfcn.h>

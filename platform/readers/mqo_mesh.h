@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/mqo_reader.h"
+#include "platform/readers/mqo_reader.h"
 
 struct MqoCorner {
   int32_t vertex = -1;

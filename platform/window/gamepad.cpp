@@ -1,5 +1,5 @@
 // gamepad.cpp -- game controllers through SDL's controller mapping.
-#include "platform/gamepad.h"
+#include "platform/window/gamepad.h"
 
 #include <SDL.h>
 

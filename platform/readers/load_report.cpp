@@ -1,5 +1,5 @@
 // load_report.cpp -- one line on stderr for each data file that fails to load.
-#include "platform/load_report.h"
+#include "platform/readers/load_report.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,5 +1,5 @@
 // sphere_cull.cpp -- bounding spheres of models and their test against a view's clip volume.
-#include "platform/sphere_cull.h"
+#include "platform/render/sphere_cull.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // image_file.cpp -- image files as RGBA pixels through SDL_image.
-#include "platform/image_file.h"
+#include "platform/readers/image_file.h"
 
 #include <SDL.h>
 #include <SDL_image.h>

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/blend.h"
+#include "platform/render/blend.h"
 
 // The screen the 2D pass draws on, in pixels: origin top-left, y down.
 constexpr int kScreen2DWidth = 1000;

@@ -1,5 +1,5 @@
 // mqo_mesh.cpp -- mirroring, triangulation, smooth normals and vertex welding for MQO objects.
-#include "platform/mqo_mesh.h"
+#include "platform/readers/mqo_mesh.h"
 
 #include <algorithm>
 #include <cmath>

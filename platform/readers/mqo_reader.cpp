@@ -1,5 +1,5 @@
 // mqo_reader.cpp -- reads the chunks of an MQO text file; mqo_mesh.cpp turns objects into triangles.
-#include "platform/mqo_reader.h"
+#include "platform/readers/mqo_reader.h"
 
 #include <dirent.h>
 #include <strings.h>
@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/mqo_mesh.h"
+#include "platform/readers/mqo_mesh.h"
 
 namespace {
 

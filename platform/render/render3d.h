@@ -27,10 +27,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/blend.h"
+#include "platform/render/blend.h"
 #include "platform/kit.h"
-#include "platform/lighting_shader.h"
-#include "platform/shadow_map.h"
+#include "platform/render/lighting_shader.h"
+#include "platform/render/shadow_map.h"
 
 class Render3D {
  public:

@@ -5,11 +5,11 @@
 //            x texture + clamp(specular x sum(light specular x (N.H)^power))
 // with the spot lights' terms scaled by their cone factor and 1 / (a0 + a1 d + a2 d^2), and the
 // directional light's diffuse and specular terms by the shadow map's verdict.
-#include "platform/lighting_shader.h"
+#include "platform/render/lighting_shader.h"
 
 #include <string>
 
-#include "platform/gl_util.h"
+#include "platform/render/gl_util.h"
 
 namespace {
 

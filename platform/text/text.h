@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/blend.h"
+#include "platform/render/blend.h"
 
 class Render2D;
 

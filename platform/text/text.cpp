@@ -1,6 +1,6 @@
 // text.cpp -- fonts through fontconfig and SDL_ttf; each text becomes a texture once and is
 // drawn from the cache while it stays in use (the title redraws some sixty lines a frame).
-#include "platform/text.h"
+#include "platform/text/text.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -13,8 +13,8 @@
 #include <cstring>
 #include <strings.h>
 
-#include "platform/render2d.h"
-#include "platform/sjis.h"
+#include "platform/render/render2d.h"
+#include "platform/text/sjis.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // sample_count.cpp -- the kit's choice of anti-aliasing.
-#include "platform/sample_count.h"
+#include "platform/window/sample_count.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // frame_clear.cpp -- the held-back clear of the picture at the start of a frame.
-#include "platform/frame_clear.h"
+#include "platform/render/frame_clear.h"
 
 #include <epoxy/gl.h>
 

@@ -1,15 +1,15 @@
 // render2d.cpp -- images, rectangles and text bitmaps as textured quads in one small shader.
-#include "platform/render2d.h"
+#include "platform/render/render2d.h"
 
 #include <epoxy/gl.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/frame_clear.h"
-#include "platform/gl_checks.h"
-#include "platform/gl_util.h"
-#include "platform/image_file.h"
+#include "platform/render/frame_clear.h"
+#include "platform/render/gl_checks.h"
+#include "platform/render/gl_util.h"
+#include "platform/readers/image_file.h"
 
 namespace {
 

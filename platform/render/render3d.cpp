@@ -1,5 +1,5 @@
 // render3d.cpp -- model buffers, camera, lights and shadow passes on OpenGL 3.3.
-#include "platform/render3d.h"
+#include "platform/render/render3d.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,13 +8,13 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <map>
 
-#include "platform/frame_clear.h"
-#include "platform/gl_checks.h"
-#include "platform/gl_util.h"
-#include "platform/image_file.h"
-#include "platform/mqo_reader.h"
-#include "platform/sjis.h"
-#include "platform/sphere_cull.h"
+#include "platform/render/frame_clear.h"
+#include "platform/render/gl_checks.h"
+#include "platform/render/gl_util.h"
+#include "platform/readers/image_file.h"
+#include "platform/readers/mqo_reader.h"
+#include "platform/text/sjis.h"
+#include "platform/render/sphere_cull.h"
 
 namespace {
 

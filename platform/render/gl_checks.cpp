@@ -1,5 +1,5 @@
 // gl_checks.cpp -- the GL debug-message callback and the checked points of the renderer.
-#include "platform/gl_checks.h"
+#include "platform/render/gl_checks.h"
 
 #include <epoxy/gl.h>
 

@@ -1,9 +1,9 @@
 // game_folder.cpp -- the working directory of the game and the installed data folder.
-#include "platform/game_folder.h"
+#include "platform/files/game_folder.h"
 
 #include <cstdlib>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace {
 std::string installedDataDir;

@@ -1,5 +1,5 @@
 // blend.cpp -- the kit's blend modes on OpenGL.
-#include "platform/blend.h"
+#include "platform/render/blend.h"
 
 #include <epoxy/gl.h>
 

@@ -1,5 +1,5 @@
 // shadow_map.cpp -- the shadow map's depth texture, framebuffer and light projection.
-#include "platform/shadow_map.h"
+#include "platform/render/shadow_map.h"
 
 #include <algorithm>
 #include <cmath>
