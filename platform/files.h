@@ -72,11 +72,17 @@ class FileLock {
 std::string CurrentFolder();
 bool EnterFolder(const std::string& path);
 bool MakeFolders(const std::string& path);  // with its parents; true when it is there after
+// Makes one folder (mode 0777 less the umask), asking the file system even where a network
+// share's cache says it is there already. True when it is there after.
+bool MakeFolder(const std::string& path);
 std::string ProgramFolder();                 // the folder of the running program
 std::string Canonical(const std::string& path);  // absolute, links and ".." resolved if it exists
 // The names in a folder (no "." or ".."); empty when it cannot be read.
 std::vector<std::string> FolderEntries(const std::string& path);
 std::string ParentFolder(const std::string& path);  // "." for a bare name
+bool RemoveFile(const std::string& path);
+// Seconds since a regular file (not a link) was last written; -1 when there is none.
+long SecondsSinceWritten(const std::string& path);
 std::string BaseName(const std::string& path);
 
 // ---- Append-only files ----------------------------------------------------------------------

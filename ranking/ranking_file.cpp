@@ -10,17 +10,18 @@
 
 RankingFile::RankingFile(std::string path, bool lock) : path_(std::move(path)), lock_(lock) {}
 
-void RankingFile::PutBackWaiting(TimeRanking& ranking) const {
-  for (const RaceTime& w : waiting_) {
-    const int p = FindPlace(ranking, w.t);
-    if (p != kNoPlace) InsertTime(ranking, p, w.t, w.code);
-  }
+// The journalled times, then this game's waiting ones, that the table lacks and that place.
+void RankingFile::InsertStoredTimes(TimeRanking& ranking, const std::string& target) const {
+  if (lock_) InsertMissingTimes(ranking, ReadJournals(JournalFolder(target)));
+  InsertMissingTimes(ranking, waiting_);
 }
 
 bool RankingFile::Read(TimeRanking& ranking) {
-  if (!ReadRanking(ranking, path_.c_str())) return false;
-  PutBackWaiting(ranking);
-  return true;
+  const bool read = ReadRanking(ranking, path_.c_str());
+  bool dangling = false;
+  const std::string target = files::FollowLinks(path_, &dangling);
+  if (!dangling) InsertStoredTimes(ranking, target);
+  return read;
 }
 
 RankingFile::Outcome RankingFile::TryStore(TimeRanking& ranking, bool lock) {
@@ -41,20 +42,25 @@ RankingFile::Outcome RankingFile::TryStore(TimeRanking& ranking, bool lock) {
     if (got == files::FileLock::kBusy) return kBusy;
     if (got == files::FileLock::kUnavailable) return kDone;  // nothing here can be written
   }
-  // Under the lock: what other games stored meanwhile, with this game's waiting times.
+  // Under the lock: what other games stored meanwhile, with the journalled and waiting times.
   TimeRanking merged = ranking;
-  if (ReadRanking(merged, target.c_str())) PutBackWaiting(merged);
+  ReadRanking(merged, target.c_str());
+  InsertStoredTimes(merged, target);
   ranking = merged;
-  if (inPlace) {
-    files::OverwriteInPlace(target, &ranking, sizeof ranking);
-  } else {
-    files::StoreFile(target, &ranking, sizeof ranking);
-  }
+  const bool written = inPlace ? files::OverwriteInPlace(target, &ranking, sizeof ranking)
+                               : files::StoreFile(target, &ranking, sizeof ranking);
+  if (written && lock) journal_.Prune(JournalFolder(target), ranking);
   return kDone;
 }
 
 void RankingFile::Store(TimeRanking& ranking, bool finished, double t, int32_t code) {
-  if (finished) waiting_.push_back({t, code});
+  if (finished) {
+    waiting_.push_back({t, code});
+    // Journalled before the file is touched: from here on no store of any game can lose it.
+    bool dangling = false;
+    const std::string target = files::FollowLinks(path_, &dangling);
+    if (lock_ && !dangling) journal_.Record(JournalFolder(target), t, code);
+  }
   writeWaiting_ = true;
   RetryWaiting(ranking);
 }
