@@ -10,10 +10,15 @@
 
 RankingFile::RankingFile(std::string path, bool lock) : path_(std::move(path)), lock_(lock) {}
 
-// The journalled times, then this game's waiting ones, that the table lacks and that place.
+// The journalled times, and this game's waiting ones that no journal holds, that the table
+// lacks and that place.
 void RankingFile::InsertStoredTimes(TimeRanking& ranking, const std::string& target) const {
-  if (lock_) InsertMissingTimes(ranking, ReadJournals(JournalFolder(target)));
-  InsertMissingTimes(ranking, waiting_);
+  std::vector<StoredTime> times;
+  if (lock_) times = ReadJournals(JournalFolder(target));
+  for (const Waiting& w : waiting_) {
+    if (!w.journalled) times.push_back(w.time);
+  }
+  InsertMissingTimes(ranking, times);
 }
 
 bool RankingFile::Read(TimeRanking& ranking) {
@@ -55,11 +60,17 @@ RankingFile::Outcome RankingFile::TryStore(TimeRanking& ranking, bool lock) {
 
 void RankingFile::Store(TimeRanking& ranking, bool finished, double t, int32_t code) {
   if (finished) {
-    waiting_.push_back({t, code});
     // Journalled before the file is touched: from here on no store of any game can lose it.
     bool dangling = false;
     const std::string target = files::FollowLinks(path_, &dangling);
-    if (lock_ && !dangling) journal_.Record(JournalFolder(target), t, code);
+    const bool journals = lock_ && !dangling;
+    std::vector<StoredTime> known;
+    if (journals) known = ReadJournals(JournalFolder(target));
+    for (const Waiting& w : waiting_) {
+      if (!w.journalled) known.push_back(w.time);
+    }
+    const StoredTime time = {t, code, BaseOf(ranking, t, code, known)};
+    waiting_.push_back({time, journals && journal_.Record(JournalFolder(target), time)});
   }
   writeWaiting_ = true;
   RetryWaiting(ranking);

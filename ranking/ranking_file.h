@@ -50,6 +50,10 @@ class RankingFile {
   std::string path_;
   bool lock_;
   RankingJournal journal_;
-  std::vector<StoredTime> waiting_;  // finished races' times not yet in the file
+  struct Waiting {
+    StoredTime time;
+    bool journalled;
+  };
+  std::vector<Waiting> waiting_;  // finished races' times not yet in the file
   bool writeWaiting_ = false;      // a write is owed (also for a retirement)
 };

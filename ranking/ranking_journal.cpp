@@ -37,7 +37,14 @@ uint64_t GetLE(const unsigned char* in, int bytes) {
 }
 
 bool ValidTime(const StoredTime& s) {
-  return std::isfinite(s.t) && s.t > 0.0 && s.t < kEmptyTime && s.code >= 1 && s.code <= 26;
+  return std::isfinite(s.t) && s.t > 0.0 && s.t < kEmptyTime && s.code >= 1 && s.code <= 26 &&
+         s.base >= 0 && s.base < kRankPlaces;
+}
+
+int CountInTable(const TimeRanking& ranking, double t, int32_t code) {
+  int n = 0;
+  for (int i = 0; i < kRankPlaces; ++i) n += ranking.rankTime[i] == t && ranking.rankCode[i] == code;
+  return n;
 }
 
 std::string Encode(const std::vector<StoredTime>& times) {
@@ -48,6 +55,7 @@ std::string Encode(const std::vector<StoredTime>& times) {
     std::memcpy(&bits, &s.t, sizeof bits);
     PutLE(rec, bits, 8);
     PutLE(rec + 8, static_cast<uint32_t>(s.code), 4);
+    PutLE(rec + 12, static_cast<uint32_t>(s.base), 4);
     PutLE(rec + 16, Fnv1a(rec, 16), 8);
     bytes.append(reinterpret_cast<const char*>(rec), sizeof rec);
   }
@@ -59,11 +67,12 @@ bool Decode(const std::string& bytes, std::vector<StoredTime>& times) {
   if (bytes.size() < kHeaderBytes || bytes.compare(0, kHeaderBytes, kHeader) != 0) return false;
   for (size_t at = kHeaderBytes; at + kRecordBytes <= bytes.size(); at += kRecordBytes) {
     const auto* rec = reinterpret_cast<const unsigned char*>(bytes.data() + at);
-    if (GetLE(rec + 16, 8) != Fnv1a(rec, 16) || GetLE(rec + 12, 4) != 0) continue;
+    if (GetLE(rec + 16, 8) != Fnv1a(rec, 16)) continue;
     StoredTime s;
     const uint64_t bits = GetLE(rec, 8);
     std::memcpy(&s.t, &bits, sizeof s.t);
     s.code = static_cast<int32_t>(static_cast<uint32_t>(GetLE(rec + 8, 4)));
+    s.base = static_cast<int32_t>(static_cast<uint32_t>(GetLE(rec + 12, 4)));
     if (ValidTime(s)) times.push_back(s);
   }
   return true;
@@ -93,17 +102,17 @@ bool Places(const TimeRanking& ranking, const StoredTime& s) {
 }  // namespace
 
 int InsertMissingTimes(TimeRanking& ranking, const std::vector<StoredTime>& times) {
-  std::map<std::pair<double, int32_t>, int> wanted;
+  std::map<std::pair<double, int32_t>, std::pair<int, int>> records;  // count, largest base
   for (const StoredTime& s : times) {
-    if (ValidTime(s)) ++wanted[{s.t, s.code}];
+    if (!ValidTime(s)) continue;
+    auto& r = records[{s.t, s.code}];
+    r.first += 1;
+    r.second = std::max(r.second, static_cast<int>(s.base));
   }
   int inserted = 0;
-  for (const auto& [key, count] : wanted) {
-    int have = 0;
-    for (int i = 0; i < kRankPlaces; ++i) {
-      have += ranking.rankTime[i] == key.first && ranking.rankCode[i] == key.second;
-    }
-    for (; have < count; ++have) {
+  for (const auto& [key, r] : records) {
+    const int wanted = r.first + r.second;
+    for (int have = CountInTable(ranking, key.first, key.second); have < wanted; ++have) {
       const int p = FindPlace(ranking, key.first);
       if (p == kNoPlace) break;
       InsertTime(ranking, p, key.first, key.second);
@@ -111,6 +120,15 @@ int InsertMissingTimes(TimeRanking& ranking, const std::vector<StoredTime>& time
     }
   }
   return inserted;
+}
+
+int32_t BaseOf(const TimeRanking& ranking, double t, int32_t code,
+               const std::vector<StoredTime>& known) {
+  int journalled = 0;
+  for (const StoredTime& s : known) journalled += s.t == t && s.code == code;
+  // Less this time itself, which the race end put into the table.
+  const int base = CountInTable(ranking, t, code) - 1 - journalled;
+  return static_cast<int32_t>(std::clamp(base, 0, kRankPlaces - 1));
 }
 
 std::string JournalFolder(const std::string& rankingFile) { return rankingFile + ".d"; }
@@ -144,10 +162,9 @@ RankingJournal::RankingJournal() {
   name_ = Clean(files::HostName()) + "-" + Clean(files::UserName()) + "-" + id + kSuffix;
 }
 
-bool RankingJournal::Record(const std::string& folder, double t, int32_t code) {
-  const StoredTime s = {t, code};
-  if (!ValidTime(s)) return false;
-  times_.push_back(s);
+bool RankingJournal::Record(const std::string& folder, const StoredTime& time) {
+  if (!ValidTime(time)) return false;
+  times_.push_back(time);
   if (times_.size() * kRecordBytes + kHeaderBytes > kJournalMaxBytes) times_.erase(times_.begin());
   // Written whole as a new file renamed into place: a reader sees the old list or the new one.
   // The folder is made when the write finds none (a share's cache may still show a folder that

@@ -9,10 +9,16 @@
 // lacks and that still place; the next store writes them back into the file. The file itself
 // stays the 720-byte block that builds without journals read and write.
 //
-// A journal: the 16-byte header "TESVARI-TIMES-1\n", then 24-byte records: the time (double)
-// and the player code (int32), little-endian, four zero bytes, and an FNV-1a hash of those 16
-// bytes. Files larger than kJournalMaxBytes, with another header, and records whose hash,
-// time or code is off are ignored.
+// A journal: the 16-byte header "TESVARI-TIMES-1\n", then 24-byte records, little-endian: the
+// time (double), the player code (int32), the base (uint32, below), and an FNV-1a hash of those
+// 16 bytes. Files larger than kJournalMaxBytes, with another header, and records whose hash,
+// time, code or base is off are ignored.
+//
+// The table holds no more than time and code, so two entries of the same time and code are told
+// apart by counting: a time's base is how many entries of that time and code the game saw in
+// the table, beyond those that journals account for, when its race ended (entries stored by
+// builds without journals). The table then wants, of each time and code, the largest base of
+// its records plus the number of its records.
 #pragma once
 
 #include <cstdint>
@@ -27,11 +33,17 @@ constexpr int kJournalMaxFiles = 256;
 struct StoredTime {
   double t;
   int32_t code;
+  int32_t base;  // entries of this time and code before it that no journal accounts for
 };
 
-// Inserts into the table, by the placing rule, each of these times that the table lacks (a time
-// listed twice is wanted twice) and that still places. Returns how many were inserted.
+// Inserts into the table, by the placing rule, the entries of these times that it lacks (see
+// the base above) and that still place. Returns how many were inserted.
 int InsertMissingTimes(TimeRanking& ranking, const std::vector<StoredTime>& times);
+
+// The base of a time that has just been placed into the table at the race end, given the times
+// that journals (and this game's unjournalled waiting times) hold.
+int32_t BaseOf(const TimeRanking& ranking, double t, int32_t code,
+               const std::vector<StoredTime>& known);
 
 // The journal folder of a ranking file: "<ranking>.d" beside it.
 std::string JournalFolder(const std::string& rankingFile);
@@ -46,7 +58,7 @@ class RankingJournal {
 
   // Adds a stored time to this game's journal in the folder (made when missing). Returns
   // whether it is written there.
-  bool Record(const std::string& folder, double t, int32_t code);
+  bool Record(const std::string& folder, const StoredTime& time);
 
   // With the table just written: drops this game's times that no longer place, and removes the
   // journals of other games none of whose times places any more (a time never places again once

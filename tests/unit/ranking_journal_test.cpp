@@ -121,6 +121,22 @@ TEST_F(Journal, EqualTimesComeBackAsOftenAsTheyWereStored) {
             (std::vector<std::pair<double, int32_t>>{{45.0, 2}, {45.0, 2}, {45.0, 3}}));
 }
 
+// An entry stored by a build without journals is not taken for a new race's equal time: the
+// new one is stored beside it, as one PC alone always did, and comes back after an overwrite.
+TEST_F(Journal, AnEqualEntryFromBeforeTheJournalsIsNotTakenForTheNewTime) {
+  ASSERT_TRUE(WriteRanking(RankingOf({{40.0, 5}, {45.0, 2}}), path.c_str()));
+  ::RankingFile a(path), b(path);
+  StoreAsAGame(a, 45.0, 2);
+  const auto expected = std::vector<std::pair<double, int32_t>>{{40.0, 5}, {45.0, 2}, {45.0, 2}};
+  EXPECT_EQ(Places(FileRanking(path)), expected);
+  StoreAsAGame(b, 45.0, 2);  // and once more, by another game
+  const auto three = std::vector<std::pair<double, int32_t>>{
+      {40.0, 5}, {45.0, 2}, {45.0, 2}, {45.0, 2}};
+  EXPECT_EQ(Places(FileRanking(path)), three);
+  ASSERT_TRUE(WriteRanking(RankingOf({{40.0, 5}, {45.0, 2}}), path.c_str()));  // overwritten
+  EXPECT_EQ(Places(ShownBy(a)), three);
+}
+
 // Thirty better times pushed a journalled time out: it is never brought back, and journals
 // whose every time is out (and that are no longer written to) are removed by the next store.
 TEST_F(Journal, ATimeThatNoLongerPlacesIsNeverBroughtBack) {
