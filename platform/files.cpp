@@ -317,6 +317,17 @@ bool AppendToFile(const std::string& path, const void* data, size_t size) {
   return (::close(fd) == 0) && ok;
 }
 
+long MonotonicMs() {
+  struct timespec now;
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long>(now.tv_sec) * 1000L + now.tv_nsec / 1000000L;
+}
+
+void SleepMs(int ms) {
+  const struct timespec pause = {ms / 1000, (ms % 1000) * 1000000L};
+  ::nanosleep(&pause, nullptr);
+}
+
 std::string HostName() {
   char buffer[256] = {};
   if (::gethostname(buffer, sizeof buffer - 1) != 0) return "host";

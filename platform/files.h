@@ -91,6 +91,10 @@ std::string BaseName(const std::string& path);
 // one write. Refuses a link or anything not regular. Returns whether all bytes were written.
 bool AppendToFile(const std::string& path, const void* data, size_t size);
 
+// A clock for bounded waits, and a pause.
+long MonotonicMs();
+void SleepMs(int ms);
+
 // The machine's name, and the name of the user running the game.
 std::string HostName();
 std::string UserName();

@@ -1,8 +1,6 @@
 // ranking_file.cpp -- reading the shared ranking and storing times into it under its lock.
 #include "ranking/ranking_file.h"
 
-#include <time.h>
-
 #include <cstdio>
 #include <utility>
 
@@ -84,18 +82,12 @@ void RankingFile::RetryWaiting(TimeRanking& ranking) {
 
 void RankingFile::FinishWaiting(TimeRanking& ranking, int waitMs) {
   if (!writeWaiting_) return;
-  struct timespec start, now;
-  ::clock_gettime(CLOCK_MONOTONIC, &start);
+  const long start = files::MonotonicMs();
   Outcome outcome;
   for (;;) {
     outcome = TryStore(ranking, lock_);
-    if (outcome != kBusy) break;
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    if ((now.tv_sec - start.tv_sec) * 1000L + (now.tv_nsec - start.tv_nsec) / 1000000L >= waitMs) {
-      break;
-    }
-    const struct timespec pause = {0, 5 * 1000000L};
-    ::nanosleep(&pause, nullptr);
+    if (outcome != kBusy || files::MonotonicMs() - start >= waitMs) break;
+    files::SleepMs(5);
   }
   if (outcome == kBusy) {
     TryStore(ranking, false);
