@@ -9,8 +9,18 @@
 RankingFile::RankingFile(std::string path, bool lock) : path_(std::move(path)), lock_(lock) {}
 
 // The journalled times, and this game's waiting ones that no journal holds, that the table
-// lacks and that place.
-void RankingFile::InsertStoredTimes(TimeRanking& ranking, const std::string& target) const {
+// lacks and that place. reread tells whether the table was just read from the file.
+void RankingFile::InsertStoredTimes(TimeRanking& ranking, const std::string& target,
+                                    bool reread) const {
+  if (!IsOrdered(ranking)) {
+    // A damaged block: the journals stay out of it, and the waiting times go back into what was
+    // read, as the storing rule puts them.
+    for (const Waiting& w : waiting_) {
+      const int p = reread ? FindPlace(ranking, w.time.t) : kNoPlace;
+      if (p != kNoPlace) InsertTime(ranking, p, w.time.t, w.time.code);
+    }
+    return;
+  }
   std::vector<StoredTime> times;
   if (lock_) times = ReadJournals(JournalFolder(target));
   for (const Waiting& w : waiting_) {
@@ -23,7 +33,7 @@ bool RankingFile::Read(TimeRanking& ranking) {
   const bool read = ReadRanking(ranking, path_.c_str());
   bool dangling = false;
   const std::string target = files::FollowLinks(path_, &dangling);
-  if (!dangling) InsertStoredTimes(ranking, target);
+  if (!dangling) InsertStoredTimes(ranking, target, read);
   return read;
 }
 
@@ -47,8 +57,8 @@ RankingFile::Outcome RankingFile::TryStore(TimeRanking& ranking, bool lock) {
   }
   // Under the lock: what other games stored meanwhile, with the journalled and waiting times.
   TimeRanking merged = ranking;
-  ReadRanking(merged, target.c_str());
-  InsertStoredTimes(merged, target);
+  const bool reread = ReadRanking(merged, target.c_str());
+  InsertStoredTimes(merged, target, reread);
   ranking = merged;
   const bool written = inPlace ? files::OverwriteInPlace(target, &ranking, sizeof ranking)
                                : files::StoreFile(target, &ranking, sizeof ranking);

@@ -45,7 +45,7 @@ class RankingFile {
  private:
   enum Outcome { kDone, kBusy, kUnreachable };
   Outcome TryStore(TimeRanking& ranking, bool lock);
-  void InsertStoredTimes(TimeRanking& ranking, const std::string& target) const;
+  void InsertStoredTimes(TimeRanking& ranking, const std::string& target, bool reread) const;
 
   std::string path_;
   bool lock_;

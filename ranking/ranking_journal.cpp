@@ -103,8 +103,10 @@ bool Places(const TimeRanking& ranking, const StoredTime& s) {
 
 int InsertMissingTimes(TimeRanking& ranking, const std::vector<StoredTime>& times) {
   std::map<std::pair<double, int32_t>, std::pair<int, int>> records;  // count, largest base
+  // Records read from journals are valid already; a waiting time of this game goes in whatever
+  // it is, as the race end placed it.
   for (const StoredTime& s : times) {
-    if (!ValidTime(s)) continue;
+    if (std::isnan(s.t)) continue;  // never equal to itself, so never counted
     auto& r = records[{s.t, s.code}];
     r.first += 1;
     r.second = std::max(r.second, static_cast<int>(s.base));
@@ -122,8 +124,16 @@ int InsertMissingTimes(TimeRanking& ranking, const std::vector<StoredTime>& time
   return inserted;
 }
 
+bool IsOrdered(const TimeRanking& ranking) {
+  for (int i = 1; i < kRankPlaces; ++i) {
+    if (!(ranking.rankTime[i - 1] <= ranking.rankTime[i])) return false;  // NaN too
+  }
+  return true;
+}
+
 int32_t BaseOf(const TimeRanking& ranking, double t, int32_t code,
                const std::vector<StoredTime>& known) {
+  if (!IsOrdered(ranking)) return 0;
   int journalled = 0;
   for (const StoredTime& s : known) journalled += s.t == t && s.code == code;
   // Less this time itself, which the race end put into the table.

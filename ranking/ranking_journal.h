@@ -40,8 +40,12 @@ struct StoredTime {
 // the base above) and that still place. Returns how many were inserted.
 int InsertMissingTimes(TimeRanking& ranking, const std::vector<StoredTime>& times);
 
+// Whether slots 0..29 are in ascending order, as every game keeps them. Only a foreign writer or
+// damage makes a table that is not; counting equal entries means nothing there.
+bool IsOrdered(const TimeRanking& ranking);
+
 // The base of a time that has just been placed into the table at the race end, given the times
-// that journals (and this game's unjournalled waiting times) hold.
+// that journals (and this game's unjournalled waiting times) hold; 0 in a table out of order.
 int32_t BaseOf(const TimeRanking& ranking, double t, int32_t code,
                const std::vector<StoredTime>& known);
 

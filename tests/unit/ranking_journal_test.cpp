@@ -137,6 +137,27 @@ TEST_F(Journal, AnEqualEntryFromBeforeTheJournalsIsNotTakenForTheNewTime) {
   EXPECT_EQ(Places(ShownBy(a)), three);
 }
 
+// Where no journal can hold the time (the journal folder's name is taken by a file; a time of
+// zero, which no race gives but a damaged file may tie with), it is stored as before.
+TEST_F(Journal, ATimeNoJournalHoldsIsStoredAsBefore) {
+  struct Case {
+    const char* what;
+    double t;
+    bool folderTaken;
+  };
+  const Case cases[] = {{"the folder's name taken", 45.0, true}, {"a time of zero", 0.0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(journals);
+    if (c.folderTaken) std::ofstream(journals) << "not a folder";
+    ASSERT_TRUE(WriteRanking(RankingOf({{40.0, 5}}), path.c_str()));
+    ::RankingFile game(path);
+    StoreAsAGame(game, c.t, 2);
+    EXPECT_EQ(Places(FileRanking(path)), Places(RankingOf({{40.0, 5}, {c.t, 2}})));
+    EXPECT_EQ(fs::is_regular_file(journals), c.folderTaken);
+  }
+}
+
 // Thirty better times pushed a journalled time out: it is never brought back, and journals
 // whose every time is out (and that are no longer written to) are removed by the next store.
 TEST_F(Journal, ATimeThatNoLongerPlacesIsNeverBroughtBack) {
