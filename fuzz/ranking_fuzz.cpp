@@ -127,6 +127,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t fileSize = size - 4;
 
   ::unlink(kRankingFile);
+  // Each input starts from its own file alone: no journal of the inputs before it.
+  std::error_code ec;
+  std::filesystem::remove_all(std::string(kRankingFile) + ".d", ec);
   if (!noFile) Check(WriteFile(kRankingFile, file, fileSize), "cannot write the input file");
 
   // What start-up must hold: the file's first 720 bytes, or thirty empty places.

@@ -1,8 +1,6 @@
 // ranking_file.cpp -- reading the shared ranking and storing times into it under its lock.
 #include "ranking/ranking_file.h"
 
-#include <time.h>
-
 #include <cstdio>
 #include <utility>
 
@@ -10,17 +8,33 @@
 
 RankingFile::RankingFile(std::string path, bool lock) : path_(std::move(path)), lock_(lock) {}
 
-void RankingFile::PutBackWaiting(TimeRanking& ranking) const {
-  for (const RaceTime& w : waiting_) {
-    const int p = FindPlace(ranking, w.t);
-    if (p != kNoPlace) InsertTime(ranking, p, w.t, w.code);
+// The journalled times, and this game's waiting ones that no journal holds, that the table
+// lacks and that place. reread tells whether the table was just read from the file.
+void RankingFile::InsertStoredTimes(TimeRanking& ranking, const std::string& target,
+                                    bool reread) const {
+  if (!IsOrdered(ranking)) {
+    // A damaged block: the journals stay out of it, and the waiting times go back into what was
+    // read, as the storing rule puts them.
+    for (const Waiting& w : waiting_) {
+      const int p = reread ? FindPlace(ranking, w.time.t) : kNoPlace;
+      if (p != kNoPlace) InsertTime(ranking, p, w.time.t, w.time.code);
+    }
+    return;
   }
+  std::vector<StoredTime> times;
+  if (lock_) times = ReadJournals(JournalFolder(target));
+  for (const Waiting& w : waiting_) {
+    if (!w.journalled) times.push_back(w.time);
+  }
+  InsertMissingTimes(ranking, times);
 }
 
 bool RankingFile::Read(TimeRanking& ranking) {
-  if (!ReadRanking(ranking, path_.c_str())) return false;
-  PutBackWaiting(ranking);
-  return true;
+  const bool read = ReadRanking(ranking, path_.c_str());
+  bool dangling = false;
+  const std::string target = files::FollowLinks(path_, &dangling);
+  if (!dangling) InsertStoredTimes(ranking, target, read);
+  return read;
 }
 
 RankingFile::Outcome RankingFile::TryStore(TimeRanking& ranking, bool lock) {
@@ -41,20 +55,31 @@ RankingFile::Outcome RankingFile::TryStore(TimeRanking& ranking, bool lock) {
     if (got == files::FileLock::kBusy) return kBusy;
     if (got == files::FileLock::kUnavailable) return kDone;  // nothing here can be written
   }
-  // Under the lock: what other games stored meanwhile, with this game's waiting times.
+  // Under the lock: what other games stored meanwhile, with the journalled and waiting times.
   TimeRanking merged = ranking;
-  if (ReadRanking(merged, target.c_str())) PutBackWaiting(merged);
+  const bool reread = ReadRanking(merged, target.c_str());
+  InsertStoredTimes(merged, target, reread);
   ranking = merged;
-  if (inPlace) {
-    files::OverwriteInPlace(target, &ranking, sizeof ranking);
-  } else {
-    files::StoreFile(target, &ranking, sizeof ranking);
-  }
+  const bool written = inPlace ? files::OverwriteInPlace(target, &ranking, sizeof ranking)
+                               : files::StoreFile(target, &ranking, sizeof ranking);
+  if (written && lock) journal_.Prune(JournalFolder(target), ranking);
   return kDone;
 }
 
 void RankingFile::Store(TimeRanking& ranking, bool finished, double t, int32_t code) {
-  if (finished) waiting_.push_back({t, code});
+  if (finished) {
+    // Journalled before the file is touched: from here on no store of any game can lose it.
+    bool dangling = false;
+    const std::string target = files::FollowLinks(path_, &dangling);
+    const bool journals = lock_ && !dangling;
+    std::vector<StoredTime> known;
+    if (journals) known = ReadJournals(JournalFolder(target));
+    for (const Waiting& w : waiting_) {
+      if (!w.journalled) known.push_back(w.time);
+    }
+    const StoredTime time = {t, code, BaseOf(ranking, t, code, known)};
+    waiting_.push_back({time, journals && journal_.Record(JournalFolder(target), time)});
+  }
   writeWaiting_ = true;
   RetryWaiting(ranking);
 }
@@ -67,18 +92,12 @@ void RankingFile::RetryWaiting(TimeRanking& ranking) {
 
 void RankingFile::FinishWaiting(TimeRanking& ranking, int waitMs) {
   if (!writeWaiting_) return;
-  struct timespec start, now;
-  ::clock_gettime(CLOCK_MONOTONIC, &start);
+  const long start = files::MonotonicMs();
   Outcome outcome;
   for (;;) {
     outcome = TryStore(ranking, lock_);
-    if (outcome != kBusy) break;
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    if ((now.tv_sec - start.tv_sec) * 1000L + (now.tv_nsec - start.tv_nsec) / 1000000L >= waitMs) {
-      break;
-    }
-    const struct timespec pause = {0, 5 * 1000000L};
-    ::nanosleep(&pause, nullptr);
+    if (outcome != kBusy || files::MonotonicMs() - start >= waitMs) break;
+    files::SleepMs(5);
   }
   if (outcome == kBusy) {
     TryStore(ranking, false);

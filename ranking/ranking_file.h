@@ -6,21 +6,25 @@
 #include <vector>
 
 #include "ranking/ranking.h"
+#include "ranking/ranking_journal.h"
 
 // Games that share the file store under an advisory lock on "TimeRanking.tr.lock" beside it
 // (beside the file a linked ranking leads to). A time is never written without the lock: when
 // another game holds it, the time waits in memory, stays in the table the game shows, and is
 // stored on a later frame as soon as the lock is free. Nothing here ever waits unboundedly.
+// Where the share's locks do not reach the other PCs, the journals beside the ranking (see
+// ranking_journal.h) bring back any time a concurrent store overwrote.
 class RankingFile {
  public:
   static constexpr int kQuitWaitMs = 2000;
 
-  // lock false stores as builds without the lock do (last writer wins); only for tests that
-  // show what the lock buys.
+  // lock false stores as builds without the lock and the journals do (last writer wins); only
+  // for tests that show what they buy.
   explicit RankingFile(std::string path, bool lock = true);
 
-  // Replaces the table with the file (start-up, the title's re-read, the race end), then puts
-  // back the times that still wait to be stored. Returns whether the file was read.
+  // Replaces the table with the file (start-up, the title's re-read, the race end), then
+  // inserts the journalled times it lacks that still place, and the times that still wait to be
+  // stored. Returns whether the file was read.
   bool Read(TimeRanking& ranking);
 
   // Leaving the result: re-reads the file, inserts a finished race's time t and writes the
@@ -41,14 +45,15 @@ class RankingFile {
  private:
   enum Outcome { kDone, kBusy, kUnreachable };
   Outcome TryStore(TimeRanking& ranking, bool lock);
-  void PutBackWaiting(TimeRanking& ranking) const;
+  void InsertStoredTimes(TimeRanking& ranking, const std::string& target, bool reread) const;
 
-  struct RaceTime {
-    double t;
-    int32_t code;
-  };
   std::string path_;
   bool lock_;
-  std::vector<RaceTime> waiting_;  // finished races' times not yet in the file
+  RankingJournal journal_;
+  struct Waiting {
+    StoredTime time;
+    bool journalled;
+  };
+  std::vector<Waiting> waiting_;  // finished races' times not yet in the file
   bool writeWaiting_ = false;      // a write is owed (also for a retirement)
 };

@@ -128,6 +128,9 @@ TEST_F(SharedRanking, AGameKilledWhileStoringLeavesTheOldOrTheNewRanking) {
     ::usleep(std::uniform_int_distribution<int>(500, 6000)(random));
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
+    // The killed game may have journalled its time; the next round's store would bring it back
+    // (as it should), which this test of the file's replacement leaves out.
+    fs::remove_all(path + ".d");
 
     std::ifstream in(path, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});

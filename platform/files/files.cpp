@@ -252,6 +252,10 @@ bool MakeFolders(const std::string& path) {
   return IsFolder(path);
 }
 
+bool MakeFolder(const std::string& path) {
+  return ::mkdir(path.c_str(), 0777) == 0 || errno == EEXIST;
+}
+
 std::string ProgramFolder() {
   char buffer[PATH_MAX];
   const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
@@ -285,6 +289,14 @@ std::string ParentFolder(const std::string& path) {
   return path.substr(0, slash);
 }
 
+bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+long SecondsSinceWritten(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  return static_cast<long>(::time(nullptr) - st.st_mtime);
+}
+
 std::string BaseName(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -303,6 +315,17 @@ bool AppendToFile(const std::string& path, const void* data, size_t size) {
     ok = WriteAllAt(fd, data, size, 0, false);
   }
   return (::close(fd) == 0) && ok;
+}
+
+long MonotonicMs() {
+  struct timespec now;
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long>(now.tv_sec) * 1000L + now.tv_nsec / 1000000L;
+}
+
+void SleepMs(int ms) {
+  const struct timespec pause = {ms / 1000, (ms % 1000) * 1000000L};
+  ::nanosleep(&pause, nullptr);
 }
 
 std::string HostName() {

@@ -72,11 +72,17 @@ class FileLock {
 std::string CurrentFolder();
 bool EnterFolder(const std::string& path);
 bool MakeFolders(const std::string& path);  // with its parents; true when it is there after
+// Makes one folder (mode 0777 less the umask), asking the file system even where a network
+// share's cache says it is there already. True when it is there after.
+bool MakeFolder(const std::string& path);
 std::string ProgramFolder();                 // the folder of the running program
 std::string Canonical(const std::string& path);  // absolute, links and ".." resolved if it exists
 // The names in a folder (no "." or ".."); empty when it cannot be read.
 std::vector<std::string> FolderEntries(const std::string& path);
 std::string ParentFolder(const std::string& path);  // "." for a bare name
+bool RemoveFile(const std::string& path);
+// Seconds since a regular file (not a link) was last written; -1 when there is none.
+long SecondsSinceWritten(const std::string& path);
 std::string BaseName(const std::string& path);
 
 // ---- Append-only files ----------------------------------------------------------------------
@@ -84,6 +90,10 @@ std::string BaseName(const std::string& path);
 // Appends the bytes to a regular file of this user (created with mode 0644 when missing) in
 // one write. Refuses a link or anything not regular. Returns whether all bytes were written.
 bool AppendToFile(const std::string& path, const void* data, size_t size);
+
+// A clock for bounded waits, and a pause.
+long MonotonicMs();
+void SleepMs(int ms);
 
 // The machine's name, and the name of the user running the game.
 std::string HostName();

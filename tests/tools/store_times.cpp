@@ -2,6 +2,7 @@
 // player leaves the result, so that tests can run many storing games at once.
 //
 //   tesvari-store-times [--no-lock] FILE CODE TIME...
+//   tesvari-store-times --show FILE      prints the thirty places as the game's board has them
 //
 // Between two times it runs "frames" of about a millisecond: a time that waits for another
 // game's lock is tried again once a frame, as on the game's title, and the next race ends only
@@ -21,6 +22,17 @@ void Frame() { ::usleep(1000 + static_cast<useconds_t>(std::rand() % 1000)); }
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--show") == 0) {
+    // What the title shows after its re-read (start-up reads the same way).
+    RankingFile file(argv[2]);
+    TimeRanking ranking;
+    FillEmptyRanking(ranking);
+    file.Read(ranking);
+    for (int i = 0; i < kRankPlaces; ++i) {
+      std::printf("%.17g %d\n", ranking.rankTime[i], ranking.rankCode[i]);
+    }
+    return 0;
+  }
   int arg = 1;
   bool lock = true;
   if (arg < argc && std::strcmp(argv[arg], "--no-lock") == 0) {
@@ -28,7 +40,9 @@ int main(int argc, char** argv) {
     ++arg;
   }
   if (argc - arg < 3) {
-    std::fprintf(stderr, "usage: tesvari-store-times [--no-lock] FILE CODE TIME...\n");
+    std::fprintf(stderr,
+                 "usage: tesvari-store-times [--no-lock] FILE CODE TIME...\n"
+                 "       tesvari-store-times --show FILE\n");
     return 2;
   }
   RankingFile file(argv[arg++], lock);

@@ -309,6 +309,7 @@ TEST_F(GameFiles, AnotherUsersRankingKeepsItsOwnerAndGroup) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove(path);
+    fs::remove_all(path + ".d");  // each case a game of its own, with no journal before it
     WriteAll(path, Bytes(RankingOf({40.0})));
     ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
     ASSERT_EQ(::chown(path.c_str(), c.fileOwner, c.fileOwner), 0);
