@@ -106,11 +106,28 @@ TEST_F(SharedRanking, EightGamesStoringAtOnceLoseNothing) {
 
 // Without the lock, games overwrite each other's times: the figure is printed, not asserted.
 TEST_F(SharedRanking, WithoutTheLockTimesAreLost) {
+  // Two games without the lock re-read the file at the same moment, each inserts its own time
+  // and writes the table back: the second write wins and the first time is gone.
+  TimeRanking first, second;
+  FillEmptyRanking(first);
+  ASSERT_TRUE(WriteRanking(first, path.c_str()));
+  ASSERT_TRUE(ReadRanking(first, path.c_str()));
+  ASSERT_TRUE(ReadRanking(second, path.c_str()));
+  InsertTime(first, FindPlace(first, 40.0), 40.0, 1);
+  InsertTime(second, FindPlace(second, 41.0), 41.0, 2);
+  ASSERT_TRUE(WriteRanking(first, path.c_str()));
+  ASSERT_TRUE(WriteRanking(second, path.c_str()));
+  TimeRanking stored;
+  FillEmptyRanking(stored);
+  ASSERT_TRUE(ReadRanking(stored, path.c_str()));
+  EXPECT_EQ(stored.rankTime[0], 41.0);
+  EXPECT_EQ(CountEntries(stored), 1) << "the first game's 40.0 s was overwritten";
+
+  // Eight games storing at once without the lock, as a measure of how often that happens.
   std::vector<double> all;
-  const TimeRanking stored = StoreAtOnce(false, all);
-  const int lost = LostTimes(stored, all);
-  std::printf("[ measure  ] without the lock, %d of the 30 best of 320 times were lost\n", lost);
-  for (int i = 1; i < 30; ++i) EXPECT_LE(stored.rankTime[i - 1], stored.rankTime[i]);
+  const TimeRanking raced = StoreAtOnce(false, all);
+  std::printf("[ measure  ] without the lock, %d of the 30 best of 320 times were lost\n",
+              LostTimes(raced, all));
 }
 
 TEST_F(SharedRanking, AGameKilledWhileStoringLeavesTheOldOrTheNewRanking) {
@@ -118,6 +135,19 @@ TEST_F(SharedRanking, AGameKilledWhileStoringLeavesTheOldOrTheNewRanking) {
   TimeRanking before;
   FillEmptyRanking(before);
   ASSERT_TRUE(WriteRanking(before, path.c_str()));
+  // How long one store takes here, start to end: the kills fall anywhere from the start of a
+  // store to twice its length, so that both the old and the new ranking are seen however fast
+  // the machine is.
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t timed = StartStoring(5, {99.0}, true);
+  ::waitpid(timed, nullptr, 0);
+  const int storeMicroseconds = static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                                     std::chrono::steady_clock::now() - start)
+                                                     .count());
+  FillEmptyRanking(before);
+  fs::remove_all(path + ".d");
+  ASSERT_TRUE(WriteRanking(before, path.c_str()));
+
   int sawOld = 0, sawNew = 0;
   for (int round = 0; round < 150; ++round) {
     const double t = 30.0 + round * 0.25;
@@ -125,7 +155,7 @@ TEST_F(SharedRanking, AGameKilledWhileStoringLeavesTheOldOrTheNewRanking) {
     InsertTime(after, FindPlace(after, t), t, 5);
 
     const pid_t pid = StartStoring(5, {t}, true);
-    ::usleep(std::uniform_int_distribution<int>(500, 6000)(random));
+    ::usleep(std::uniform_int_distribution<int>(0, 2 * storeMicroseconds)(random));
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
     // The killed game may have journalled its time; the next round's store would bring it back
@@ -145,6 +175,8 @@ TEST_F(SharedRanking, AGameKilledWhileStoringLeavesTheOldOrTheNewRanking) {
   }
   std::printf("[ measure  ] 150 killed games: %d left the old ranking, %d the new one\n", sawOld,
               sawNew);
+  EXPECT_GT(sawOld, 0) << "no kill fell before a store's rename";
+  EXPECT_GT(sawNew, 0) << "no store got as far as its rename";
 
   // The killed stores' temporaries, once stale, go with the next store.
   const std::string prefix = "TimeRanking.tr.";
