@@ -33,8 +33,8 @@ std::string KeysFor(int rightPresses) {
   return keys + "245 Enter down\n246 Enter up\n";
 }
 
-// Runs the game in a fresh folder beside the generated data; true if it ended well.
-bool RunReplay(const std::string& dir, const std::string& keys, const std::string& shot) {
+// Starts the game in a fresh folder beside the generated data; returns its process id.
+pid_t StartReplay(const std::string& dir, const std::string& keys, const std::string& shot) {
   fs::create_symlink(fs::path(DATA_DIR) / "dataQV", fs::path(dir) / "dataQV");
   std::ofstream(dir + "/keys.txt") << keys;
   std::vector<std::string> args = {REPLAY_BIN, "--seed", "5", "--frames", std::to_string(kShotFrame + 1),
@@ -49,6 +49,11 @@ bool RunReplay(const std::string& dir, const std::string& keys, const std::strin
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
+  return pid;
+}
+
+// True if the game ended well.
+bool EndedWell(pid_t pid) {
   int status = 0;
   ::waitpid(pid, &status, 0);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -102,13 +107,22 @@ struct TimeOfDay {
 TEST(CarVisibility, TheCarStandsOutFromTheRoadAtEveryTimeOfDay) {
   char templ[] = "/tmp/tesvari-car-XXXXXX";
   const std::string root = ::mkdtemp(templ);
-  for (const TimeOfDay& time : {TimeOfDay{"early morning", 1}, TimeOfDay{"day", 2},
-                                TimeOfDay{"evening", 3}, TimeOfDay{"midnight", 4},
-                                TimeOfDay{"dawn", 5}}) {
-    SCOPED_TRACE(time.name);
+  const TimeOfDay times[] = {{"early morning", 1}, {"day", 2}, {"evening", 3}, {"midnight", 4},
+                             {"dawn", 5}};
+  // The five games run side by side, each in a folder of its own.
+  std::vector<pid_t> games;
+  for (const TimeOfDay& time : times) {
     const std::string dir = root + "/" + std::to_string(time.rightPresses);
     fs::create_directory(dir);
-    ASSERT_TRUE(RunReplay(dir, KeysFor(time.rightPresses), "race.png"));
+    games.push_back(StartReplay(dir, KeysFor(time.rightPresses), "race.png"));
+  }
+  std::vector<bool> endedWell;
+  for (pid_t pid : games) endedWell.push_back(EndedWell(pid));
+  for (size_t i = 0; i < games.size(); ++i) {
+    const TimeOfDay& time = times[i];
+    SCOPED_TRACE(time.name);
+    const std::string dir = root + "/" + std::to_string(time.rightPresses);
+    ASSERT_TRUE(endedWell[i]);
     RgbaImage race;
     ASSERT_TRUE(LoadRgbaImage(dir + "/race.png", race));
     ASSERT_EQ(race.width, 1000);
