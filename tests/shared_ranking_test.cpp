@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "lock_holder.h"
 #include "ranking/ranking.h"
 
 extern char** environ;
@@ -208,19 +209,9 @@ TEST_F(SharedRanking, ALockHeldByAStoppedGameNeverFreezesTheGame) {
   FillEmptyRanking(before);
   InsertTime(before, 0, 40.0, 1);
   ASSERT_TRUE(WriteRanking(before, path.c_str()));
-  const pid_t holder = ::fork();
-  if (holder == 0) {
-    const int fd = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT, 0666);
-    struct flock lock = {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    if (fd < 0 || ::fcntl(fd, F_SETLK, &lock) != 0) ::_exit(1);
-    ::raise(SIGSTOP);
-    ::_exit(0);
-  }
+  const pid_t holder = StartStoppedLockHolder(path + ".lock");
+  ASSERT_GT(holder, 0) << "the holder could not take the lock";
   int status = 0;
-  ASSERT_EQ(::waitpid(holder, &status, WUNTRACED), holder);
-  ASSERT_TRUE(WIFSTOPPED(status)) << "the holder could not take the lock";
 
   const std::string err = dir + "/store.err";
   const pid_t game = ::fork();

@@ -6,30 +6,38 @@
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
 
+#include "platform/files/files.h"
 #include "platform/render/render2d.h"
 #include "platform/text/sjis.h"
 
 namespace {
 
-// Where a face is not installed, the stand-ins in the order they are tried. A null family
-// ends the list; the generic names at the end take whatever fontconfig offers for them.
+// Where a face is not installed, its stand-in, then a generic name that takes whatever
+// fontconfig offers for it. Where fontconfig finds nothing at all (no configuration, no cache),
+// the stand-ins' files where Debian puts them, as the game's set-up installs them.
 struct Fallback {
   const char* face;
   const char* standIn;
   const char* generic;
   const char* lang;
+  const char* regularFile;
+  const char* boldFile;
 };
 constexpr Fallback kFallbacks[] = {
-    {"Meiryo UI", "Noto Sans CJK JP", "sans-serif", "ja"},
-    {"Consolas", "DejaVu Sans Mono", "monospace", nullptr},
-    {"Century Gothic", "URW Gothic", "sans-serif", nullptr},
+    {"Meiryo UI", "Noto Sans CJK JP", "sans-serif", "ja",
+     "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
+     "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc"},
+    {"Consolas", "DejaVu Sans Mono", "monospace", nullptr,
+     "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
+     "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf"},
+    {"Century Gothic", "URW Gothic", "sans-serif", nullptr,
+     "/usr/share/fonts/opentype/urw-base35/URWGothic-Book.otf",
+     "/usr/share/fonts/opentype/urw-base35/URWGothic-Demi.otf"},
 };
 
 // The best installed TrueType or OpenType face for the family; with exact, only a face of
@@ -105,28 +113,6 @@ void CopyCoverage(SDL_Surface* surface, std::vector<uint8_t>& coverage, int widt
   SDL_FreeSurface(argb);
 }
 
-// The fonts the game's set-up installs, where Debian puts them, for a fontconfig that finds
-// nothing (no configuration, no cache): the stand-ins of the three faces the game asks for.
-struct InstalledFont {
-  const char* face;
-  const char* family;
-  const char* regular;
-  const char* bold;
-};
-constexpr InstalledFont kInstalledFonts[] = {
-    {"Meiryo UI", "Noto Sans CJK JP", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
-     "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc"},
-    {"Consolas", "DejaVu Sans Mono", "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
-     "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf"},
-    {"Century Gothic", "URW Gothic", "/usr/share/fonts/opentype/urw-base35/URWGothic-Book.otf",
-     "/usr/share/fonts/opentype/urw-base35/URWGothic-Demi.otf"},
-};
-
-bool RegularFile(const std::string& path) {
-  struct stat status;
-  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-}
-
 // Says once a run that the game's texts cannot be shown.
 bool NoFontFound() {
   static bool said = false;
@@ -155,19 +141,19 @@ static bool ConfiguredFontFace(const std::string& faceUtf8, bool bold, bool ital
 bool InstalledFontFile(const std::string& faceUtf8, bool bold, const std::string& root,
                        FontFace& face) {
   // The face's own stand-in first; an unknown face is Japanese text, as with fontconfig.
-  std::vector<const InstalledFont*> order;
-  for (const InstalledFont& f : kInstalledFonts) {
+  std::vector<const Fallback*> order;
+  for (const Fallback& f : kFallbacks) {
     if (strcasecmp(f.face, faceUtf8.c_str()) == 0) order.push_back(&f);
   }
-  if (order.empty()) order.push_back(&kInstalledFonts[0]);
-  for (const InstalledFont& f : kInstalledFonts) {
+  if (order.empty()) order.push_back(&kFallbacks[0]);
+  for (const Fallback& f : kFallbacks) {
     if (&f != order.front()) order.push_back(&f);
   }
-  for (const InstalledFont* f : order) {
+  for (const Fallback* f : order) {
     for (bool boldFile : {bold, false}) {
-      const std::string path = root + (boldFile ? f->bold : f->regular);
-      if (!RegularFile(path)) continue;
-      face = FontFace{path, 0, f->family, boldFile, false};
+      const std::string path = root + (boldFile ? f->boldFile : f->regularFile);
+      if (!files::IsRegularFile(path)) continue;
+      face = FontFace{path, 0, f->standIn, boldFile, false};
       return true;
     }
   }

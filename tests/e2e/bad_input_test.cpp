@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include "../lock_holder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -554,19 +556,8 @@ TEST(OddFiles, ALockHeldByAStoppedGame) {
   WriteAll(folder / "TimeRanking.tr", StoredRanking());
   WriteAll(folder / "TimeRanking.tr.lock", "");
   folder.GiveToPlayer();
-  const pid_t holder = ::fork();
-  if (holder == 0) {
-    const int fd = ::open((folder / "TimeRanking.tr.lock").c_str(), O_RDWR);
-    struct flock lock = {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    if (fd < 0 || ::fcntl(fd, F_SETLK, &lock) != 0) ::_exit(1);
-    ::raise(SIGSTOP);
-    ::_exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(holder, &status, WUNTRACED), holder);
-  ASSERT_TRUE(WIFSTOPPED(status)) << "the holder could not take the lock";
+  const pid_t holder = StartStoppedLockHolder((folder / "TimeRanking.tr.lock").string());
+  ASSERT_GT(holder, 0) << "the holder could not take the lock";
   const GameRun run = RunGame(folder, kRetireRoad);
   ::kill(holder, SIGKILL);
   ::waitpid(holder, nullptr, 0);
