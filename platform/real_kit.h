@@ -1,11 +1,11 @@
 // real_kit.h -- the kit on Linux: SDL2 window and input, OpenGL 3.3 drawing, OpenAL sound.
 //
-// RealKit only routes each operation to the part that does it; each part has its own files:
-//   window.*   window, GL context, frame pacing, keyboard, random numbers   (real_kit.cpp)
-//   render2d.* images, rectangles, blend modes                              (real_kit_2d.cpp)
-//   text.*     fonts and text textures                                      (real_kit_2d.cpp)
-//   render3d.* models, camera, lights, shadow map; mqo_reader.* reads models (real_kit_3d.cpp)
-//   sound.*    OpenAL sources and buffers                                   (real_kit_sound.cpp)
+// The operations are defined by concern, each file over the part that does the work:
+//   real_kit.cpp        window, frame pacing, keyboard, random numbers   over window/
+//   real_kit_2d.cpp     images, rectangles, blend modes, text            over render/render2d, text/
+//   real_kit_3d.cpp     models, camera, lights, shadow maps: each operation reads and writes the
+//                       scene record of render/render3d.h, which holds the GL work they share
+//   real_kit_sound.cpp  sounds                                           over sound/
 // Only platform/ includes SDL, OpenGL or OpenAL headers.
 #pragma once
 
@@ -21,7 +21,7 @@
 class Window;
 class Render2D;
 class TextRenderer;
-class Render3D;
+struct Render3D;
 class SoundSystem;
 
 class RealKit final : public Kit {

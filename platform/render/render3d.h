@@ -1,4 +1,6 @@
-// render3d.h -- models, camera, lights and the shadow map, drawn with OpenGL 3.3.
+// render3d.h -- the 3D scene of the real kit: models, camera, lights and shadow maps, and the
+// OpenGL 3.3 steps that build and draw them. The kit's 3D operations (real_kit_3d.cpp) read and
+// write this record directly; what is here is the GL work they share.
 //
 // Conventions:
 // - The world is left-handed with +Y up; model files are read with their own axes unchanged.
@@ -28,48 +30,12 @@
 #include <vector>
 
 #include "platform/render/blend.h"
-#include "platform/kit.h"
 #include "platform/render/lighting_shader.h"
 #include "platform/render/shadow_map.h"
 
-class Render3D {
- public:
-  // Needs a current GL 3.3 context; width and height are the back buffer's.
-  Render3D(int width, int height);
-  ~Render3D();
-  Render3D(const Render3D&) = delete;
-  Render3D& operator=(const Render3D&) = delete;
+struct MqoModel;
 
-  // False when the shaders did not build: every call then does nothing.
-  bool ok() const;
-
-  int LoadModel(const std::string& path);
-  void SetModelPosition(int model, Vec3 position);
-  void SetModelScale(int model, Vec3 scale);
-  void SetModelRotation(int model, Vec3 radians);
-  void SetModelOpacity(int model, float opacity);
-  void DrawModel(int model, const BlendState& blend);
-  void SetCameraLookAt(Vec3 position, Vec3 target);
-
-  void SetDefaultLightEnabled(bool on);
-  void SetDefaultLightDirection(Vec3 direction);
-  void SetDefaultLightDiffuse(ColorF color);
-  void SetDefaultLightSpecular(ColorF color);
-  void SetDefaultLightAmbient(ColorF color);
-  int CreateSpotLight(Vec3 position, Vec3 direction, float outerAngle, float innerAngle,
-                      float range, float atten0, float atten1, float atten2);
-  void SetLightEnabled(int light, bool on);
-  void SetLightPosition(int light, Vec3 position);
-  void SetLightDirection(int light, Vec3 direction);
-
-  int CreateShadowMap(int width, int height);
-  void SetShadowLightDirection(int shadowMap, Vec3 direction);
-  void SetShadowArea(int shadowMap, Vec3 corner1, Vec3 corner2);
-  void BeginShadowMapPass(int shadowMap);
-  void EndShadowMapPass();
-  void UseShadowMap(int slot, int shadowMap);
-
- private:
+struct Render3D {
   struct Batch {
     GLsizei indexCount = 0;
     size_t indexOffset = 0;  // bytes
@@ -96,44 +62,71 @@ class Render3D {
     glm::vec3 attenuation{1.0f, 0.0f, 0.0f};
     glm::vec3 diffuse{1.0f}, specular{1.0f}, ambient{0.0f};
   };
+  struct DirectionalLight {
+    bool on = true;
+    glm::vec3 direction{0.0f, -1.0f, 0.0f};  // unit; Render3D starts it at (1, -1, 1)
+    glm::vec3 diffuse{1.0f}, specular{0.0f}, ambient{0.0f};
+  };
 
+  // Builds the shaders and the default camera; needs a current GL 3.3 context. Width and
+  // height are the back buffer's.
+  Render3D(int width, int height);
+  ~Render3D();
+  Render3D(const Render3D&) = delete;
+  Render3D& operator=(const Render3D&) = delete;
+
+  // False when the shaders did not build: the kit then keeps no 3D part.
+  bool ok() const;
+  // The object of a handle, or nullptr for a handle that was never given out.
   Model* FindModel(int model);
   SpotLight* FindLight(int light);
   ShadowMap* FindShadowMap(int shadowMap);
-  // The lit program variant for the lights and shadow map in use and the model's textures.
-  int Variant(const Model& m) const;
-  void UploadScene(const LightingProgram& p);
-  glm::mat4 ModelMatrix(const Model& m) const;
-  // True when nothing of the placed model can reach the view of `viewProjection`.
-  bool OutsideView(const Model& m, const glm::mat4& world, const glm::mat4& viewProjection) const;
+  // Whatever the lit programs read changed: they get it again before their next draw.
+  void SceneChanged() { ++sceneVersion; }
 
-  int width_, height_;
+  int width, height;
   // Lit programs: bit 0 with spot lights, bit 1 with shadows, bit 2 with textures.
   static constexpr int kVariants = 8;
-  LightingProgram lit_[kVariants];
-  DepthProgram depth_;
-  GLuint noShadowTexture_ = 0;  // bound while no map is in use, so the sampler has a texture
+  LightingProgram lit[kVariants];
+  DepthProgram depth;
+  GLuint noShadowTexture = 0;  // bound while no map is in use, so the sampler has a texture
 
-  std::vector<std::unique_ptr<Model>> models_;
-  std::vector<SpotLight> spots_;
-  std::vector<ShadowMap> shadowMaps_;
+  std::vector<std::unique_ptr<Model>> models;
+  std::vector<SpotLight> spots;
+  std::vector<ShadowMap> shadowMaps;
 
-  glm::mat4 projection_;
-  glm::mat4 viewProjection_;
-  glm::vec3 eye_;
+  glm::mat4 projection{1.0f};
+  glm::mat4 viewProjection{1.0f};
+  glm::vec3 eye{0.0f};
+  DirectionalLight sun;
 
-  bool dirOn_ = true;
-  glm::vec3 dirDirection_{0.0f, -1.0f, 0.0f};
-  glm::vec3 dirDiffuse_{1.0f}, dirSpecular_{0.0f}, dirAmbient_{0.0f};
+  int usedShadowMap = -1;    // slot 0
+  int activeShadowMap = -1;  // the map a pass is rendering into, or -1
+  GLint savedFramebuffer = 0;
+  GLint savedViewport[4] = {0, 0, 0, 0};
+  glm::mat4 passViewProjection{1.0f};
 
-  int usedShadowMap_ = -1;    // slot 0
-  int activeShadowMap_ = -1;  // the map a pass is rendering into, or -1
-  GLint savedFramebuffer_ = 0;
-  GLint savedViewport_[4] = {0, 0, 0, 0};
-  glm::mat4 passViewProjection_{1.0f};
-
-  // Scene uniforms live in the program; they are sent again only after something changed.
-  unsigned sceneVersion_ = 1;
-  unsigned uploadedVersion_[kVariants] = {};
-  const Batch* loadedMaterial_[kVariants] = {};  // the material each program holds
+  // Scene uniforms live in the programs; they are sent again only after something changed.
+  unsigned sceneVersion = 1;
+  unsigned uploadedVersion[kVariants] = {};
+  const Batch* loadedMaterial[kVariants] = {};  // the material each program holds
 };
+
+// The camera at `eye` looking at `target` (straight up or down, +Z is "up" on screen).
+void PointCamera(Render3D& r, glm::vec3 eye, glm::vec3 target);
+
+// A model's buffers and textures from what the MQO reader read from `path` (textures are
+// looked up beside it; a missing one leaves its material untextured).
+std::unique_ptr<Render3D::Model> BuildModel(const MqoModel& data, const std::string& path);
+
+// World = T x Rz x Ry x Rx x S.
+glm::mat4 ModelMatrix(const Render3D::Model& m);
+// True when nothing of the placed model can reach the view of `viewProjection`.
+bool OutsideView(const Render3D::Model& m, const glm::mat4& world, const glm::mat4& viewProjection);
+
+// Draws the placed model in the lit program for the lights and shadow map in use, with the
+// kit's blend mode.
+void DrawLitModel(Render3D& r, const Render3D::Model& m, const glm::mat4& world,
+                  const BlendState& blend);
+// Draws the placed model's depth into the shadow map of the running pass.
+void DrawCaster(Render3D& r, const Render3D::Model& m, const glm::mat4& world);
