@@ -67,7 +67,7 @@ void BuildRankingStats(const TimeRanking& ranking, int ownCode, RankingStats& st
   std::memset(&stats, 0, sizeof stats);
   for (int i = 0; i < kRankPlaces; ++i) {
     const int32_t code = ranking.rankCode[i];
-    if (IsEmptySlot(ranking, i) || code < 0 || code >= 30) continue;
+    if (IsEmptySlot(ranking, i) || code < 0 || code >= kEmptyCode) continue;
     if (ownCode > 0 && code == ownCode) {
       stats.ownTimeSum += ranking.rankTime[i];
       stats.ownTimeCount += 1.0;

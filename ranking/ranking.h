@@ -45,10 +45,11 @@ void InsertTime(TimeRanking& ranking, int p, double t, int32_t code);
 
 bool IsEmptySlot(const TimeRanking& ranking, int slot);
 
-// Per-code averages and the player's own average, rebuilt from the thirty places.
+// Per-code averages and the player's own average, rebuilt from the thirty places. Codes run
+// below the empty code; a damaged file's other codes count for nobody.
 struct RankingStats {
-  double codeTimeSum[30];
-  double codeTimeCount[30];
+  double codeTimeSum[kEmptyCode];
+  double codeTimeCount[kEmptyCode];
   double ownTimeSum;
   double ownTimeCount;
 };
