@@ -28,9 +28,13 @@ deb="$work/out/tesvari_${version}-1_$(dpkg --print-architecture).deb"
 [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "section"
 depends=",$(dpkg-deb -f "$deb" Depends | tr -d ' '),"
 echo "Depends: $(dpkg-deb -f "$deb" Depends)"
+# A linked library's entry carries the least version that dpkg-shlibdeps worked out.
 for package in libc6 libstdc++6 libsdl2-2.0-0 libsdl2-image-2.0-0 libsdl2-ttf-2.0-0 libopenal1 \
-               libepoxy0 libfontconfig1 libgl1 fonts-noto-cjk fonts-dejavu-core fonts-urw-base35; do
-  [[ "$depends" == *",$package,"* || "$depends" == *",$package("* ]] || fail "Depends lacks $package"
+               libepoxy0 libfontconfig1; do
+  [[ "$depends" == *",$package(>="* ]] || fail "Depends lacks $package (>= ...)"
+done
+for package in libgl1 fonts-noto-cjk fonts-dejavu-core fonts-urw-base35; do
+  [[ "$depends" == *",$package,"* ]] || fail "Depends lacks $package"
 done
 [[ "$depends" != *-dev[,\(]* ]] || fail "Depends names a development package"
 [ "$(dpkg-deb -f "$deb" Recommends)" = libgl1-mesa-dri ] || fail "Recommends"
