@@ -7,9 +7,14 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cmake --install "$build" --prefix "$work/prefix" > /dev/null
 
-for f in bin/tesvari bin/tesvari-replay share/applications/tesvari.desktop \
-         share/icons/hicolor/64x64/apps/tesvari.png share/tesvari/dataQV/car.mqo; do
+for f in bin/tesvari bin/tesvari-replay share/applications/io.github.tesvari.Tesvari.desktop \
+         share/metainfo/io.github.tesvari.Tesvari.metainfo.xml share/man/man6/tesvari.6.gz \
+         share/icons/hicolor/64x64/apps/tesvari.png share/games/tesvari/dataQV/car.mqo; do
   [ -e "$work/prefix/$f" ] || { echo "not installed: $f"; exit 1; }
+done
+# The Debian package's own files (the game in games/, the Debian documents) stay in the package.
+for f in games share/doc; do
+  [ ! -e "$work/prefix/$f" ] || { echo "installed outside the package: $f"; exit 1; }
 done
 
 mkdir "$work/elsewhere"

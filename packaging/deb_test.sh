@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# The Debian package: made with cpack from the build folder into a folder of its own, it holds
+# exactly the game's files in Debian's places, depends on what the built game needs, carries
+# valid store metadata, desktop entry and manual page, passes lintian without errors, and the
+# packaged game finds the packaged data from any folder.
+#   deb_test.sh BUILD_FOLDER VERSION
+set -euo pipefail
+build="$1"
+version="$2"
+
+for tool in cpack dpkg-deb dpkg-shlibdeps lintian appstreamcli desktop-file-validate man; do
+  command -v "$tool" > /dev/null || { echo "missing tool: $tool (scripts/setup installs it)"; exit 1; }
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" > "$work/cpack.log" 2>&1 ||
+  { cat "$work/cpack.log"; fail "cpack"; }
+deb="$work/out/tesvari_${version}-1_$(dpkg --print-architecture).deb"
+[ -f "$deb" ] || { ls "$work/out"; fail "no package named $(basename "$deb")"; }
+
+# Control fields: the linked libraries as dpkg-shlibdeps found them in the built game, and
+# what the game opens without linking it.
+[ "$(dpkg-deb -f "$deb" Package)" = tesvari ] || fail "package name"
+[ "$(dpkg-deb -f "$deb" Version)" = "${version}-1" ] || fail "version $(dpkg-deb -f "$deb" Version)"
+[ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "section"
+depends=",$(dpkg-deb -f "$deb" Depends | tr -d ' '),"
+echo "Depends: $(dpkg-deb -f "$deb" Depends)"
+# A linked library's entry carries the least version that dpkg-shlibdeps worked out.
+for package in libc6 libstdc++6 libsdl2-2.0-0 libsdl2-image-2.0-0 libsdl2-ttf-2.0-0 libopenal1 \
+               libepoxy0 libfontconfig1; do
+  [[ "$depends" == *",$package(>="* ]] || fail "Depends lacks $package (>= ...)"
+done
+for package in libgl1 fonts-noto-cjk fonts-dejavu-core fonts-urw-base35; do
+  [[ "$depends" == *",$package,"* ]] || fail "Depends lacks $package"
+done
+[[ "$depends" != *-dev[,\(]* ]] || fail "Depends names a development package"
+[ "$(dpkg-deb -f "$deb" Recommends)" = libgl1-mesa-dri ] || fail "Recommends"
+
+# The file list: the game alone in /usr/games (no replay harness), the data folder exactly as
+# generated, and the desktop, store, icon, manual and Debian files.
+dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./||' | sort > "$work/files"
+{
+  printf '%s\n' usr/games/tesvari \
+    usr/share/applications/io.github.tesvari.Tesvari.desktop \
+    usr/share/metainfo/io.github.tesvari.Tesvari.metainfo.xml \
+    usr/share/icons/hicolor/64x64/apps/tesvari.png \
+    usr/share/man/man6/tesvari.6.gz \
+    usr/share/doc/tesvari/copyright usr/share/doc/tesvari/changelog.Debian.gz
+  (cd "$build" && find dataQV -type f) | sed 's|^|usr/share/games/tesvari/|'
+} | sort > "$work/expected"
+diff "$work/expected" "$work/files" || fail "file list (- expected, + packaged)"
+dpkg-deb -c "$deb" | awk '$1 ~ /^-/ && $2 != "root/root" {exit 1}' || fail "files not owned by root"
+
+root="$work/root"
+dpkg-deb -x "$deb" "$root"
+
+# The icon stands in the folder of its real size.
+size=$(python3 -c 'import struct, sys; d = open(sys.argv[1], "rb").read(24)
+assert d[:8] == b"\x89PNG\r\n\x1a\n"; print("%dx%d" % struct.unpack(">II", d[16:24]))' \
+  "$root/usr/share/icons/hicolor/64x64/apps/tesvari.png")
+[ "$size" = 64x64 ] || fail "icon is $size, installed as 64x64"
+
+# Store metadata and desktop entry validate, and name each other and the program.
+appstreamcli validate --no-net "$root/usr/share/metainfo/io.github.tesvari.Tesvari.metainfo.xml" ||
+  fail "AppStream metadata"
+desktop-file-validate "$root/usr/share/applications/io.github.tesvari.Tesvari.desktop" ||
+  fail "desktop entry"
+grep -qx 'Exec=tesvari' "$root/usr/share/applications/io.github.tesvari.Tesvari.desktop" ||
+  fail "desktop entry does not start tesvari"
+grep -q '<launchable type="desktop-id">io.github.tesvari.Tesvari.desktop</launchable>' \
+  "$root/usr/share/metainfo/io.github.tesvari.Tesvari.metainfo.xml" || fail "launchable"
+
+# The manual page reads without warnings, and every document's newest release is this one.
+MANWIDTH=80 man --warnings -l "$root/usr/share/man/man6/tesvari.6.gz" > "$work/man.txt" \
+  2> "$work/man.err" || fail "man"
+[ ! -s "$work/man.err" ] || { cat "$work/man.err"; fail "manual page warnings"; }
+grep -q "^TESVARI(6)" "$work/man.txt" || fail "manual page heading"
+grep -q "^\.TH TESVARI 6 [0-9-]* \"Tesvari ${version//./\\.}\"" \
+  <(gzip -dc "$root/usr/share/man/man6/tesvari.6.gz") || fail "manual page names another version"
+grep -m1 '<release ' "$root/usr/share/metainfo/io.github.tesvari.Tesvari.metainfo.xml" |
+  grep -q "version=\"$version\"" || fail "newest AppStream release is not $version"
+gzip -dc "$root/usr/share/doc/tesvari/changelog.Debian.gz" | head -1 |
+  grep -q "^tesvari (${version//./\\.}-1) " || fail "newest changelog entry is not ${version}-1"
+
+# No lintian errors; its warnings are shown.
+lintian --fail-on error "$deb" > "$work/lintian.txt" 2>&1 || { cat "$work/lintian.txt"; fail "lintian"; }
+grep -v 'running with root privileges' "$work/lintian.txt" || true
+! grep -q '^E:' "$work/lintian.txt" || fail "lintian errors"
+
+# The packaged game, started from an empty folder, reads the packaged data (no line about a
+# file it cannot load) and keeps its files in the player's own folder. A terminate signal
+# ends it with status 0 once its window is up.
+mkdir "$work/elsewhere"
+cd "$work/elsewhere"
+status=0
+HOME="$work/home" XDG_DATA_HOME="$work/home/data" \
+  timeout --preserve-status 3 "$root/usr/games/tesvari" 2> "$work/game.err" || status=$?
+[ "$status" -eq 0 ] || { cat "$work/game.err"; fail "the packaged game ended with status $status"; }
+! grep -q 'cannot load' "$work/game.err" || { cat "$work/game.err"; fail "data not found"; }
+[ -z "$(ls -A "$work/elsewhere")" ] || fail "wrote into the folder it was started from"
+[ -d "$work/home/data/tesvari" ] || fail "no per-user folder"
+echo "package $(basename "$deb") is sound"
