@@ -11,7 +11,7 @@
 #include <string>
 
 // Chooses the working directory as above; installedData is the folder that holds the installed
-// "dataQV", relative to the folder of the running program (e.g. "../share/tesvari") or
+// "dataQV", relative to the folder of the running program (e.g. "../share/games/tesvari") or
 // absolute; empty for none. Returns the directory chosen.
 std::string EnterGameFolder(const std::string& installedData);
 
