@@ -19,18 +19,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Frames: Enter on the title at 5, the gate hands over at 125, Enter at 150 takes code "A" and
-// hands over at 210; `rightPresses` steps from "random" to the time of day; Enter at 245 hands
-// over at 305 and the race starts at 306. Nothing is held after that, so the car stands at the
-// start with the camera settled behind it by the shot at 560.
-constexpr int kShotFrame = 560;
+// Frames: Enter on the title at 1, the gate hands over at 121 and the code screen's first frame
+// only arms the keys; Enter at 123 takes code "A" and hands over at 183; `rightPresses` steps
+// from "random" to the time of day, one press every two frames from 184; Enter right after
+// hands over 60 frames later and the race starts on the next frame (247 to 255). Nothing is held
+// after that, so the car stands at the start; the chase camera has settled behind it (its yaw
+// stops changing about 140 frames into the race) by the shot at 420.
+constexpr int kShotFrame = 420;
 
 std::string KeysFor(int rightPresses) {
-  std::string keys = "5 Enter down\n6 Enter up\n150 Enter down\n151 Enter up\n";
-  for (int i = 0; i < rightPresses; ++i) {
-    keys += std::to_string(215 + 4 * i) + " Right down\n" + std::to_string(216 + 4 * i) + " Right up\n";
+  std::string keys = "1 Enter down\n2 Enter up\n123 Enter down\n124 Enter up\n";
+  int frame = 184;
+  for (int i = 0; i < rightPresses; ++i, frame += 2) {
+    keys += std::to_string(frame) + " Right down\n" + std::to_string(frame + 1) + " Right up\n";
   }
-  return keys + "245 Enter down\n246 Enter up\n";
+  return keys + std::to_string(frame) + " Enter down\n" + std::to_string(frame + 1) + " Enter up\n";
 }
 
 // Starts the game in a fresh folder beside the generated data; returns its process id.
