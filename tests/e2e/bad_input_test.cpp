@@ -215,6 +215,7 @@ std::string ShaderCacheFolder() {
 // A game started by StartGame; FinishGame waits for it and reads what it reported.
 struct StartedGame {
   pid_t pid = -1;
+  std::chrono::steady_clock::time_point started;
   fs::path keysFile, outFile, errFile, xauth;
 };
 
@@ -242,6 +243,7 @@ StartedGame StartGame(const GameFolder& folder, const std::string& keys,
     if (!game.xauth.empty()) ::chown(game.xauth.c_str(), kNobody, kNobody);
   }
 
+  game.started = std::chrono::steady_clock::now();
   game.pid = ::fork();
   if (game.pid == 0) {
     const int out = ::open(game.outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -260,6 +262,9 @@ StartedGame StartGame(const GameFolder& folder, const std::string& keys,
     ::unsetenv("XDG_DATA_HOME");
     ::unsetenv("XDG_CACHE_HOME");
     ::setenv("MESA_SHADER_CACHE_DIR", shaderCache.c_str(), 1);
+    // Mesa's software renderer draws in the game's own thread: with several games on two cores
+    // its helper threads only add switching.
+    ::setenv("LP_NUM_THREADS", "0", 1);
     if (!game.xauth.empty()) ::setenv("XAUTHORITY", game.xauth.c_str(), 1);
     for (const std::string& e : extraEnv) ::putenv(const_cast<char*>(e.c_str()));
     const std::string frames = std::to_string(kFrameLimit);
@@ -278,7 +283,8 @@ GameRun FinishGame(const StartedGame& game) {
   run.started = true;
 
   // A hang guard, not a speed test: the road takes a few seconds even on a loaded machine.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(180);
+  // Counted from the game's start, so that games waited for one after the other get no more.
+  const auto deadline = game.started + std::chrono::seconds(180);
   int wstatus = 0;
   for (;;) {
     const pid_t done = ::waitpid(game.pid, &wstatus, WNOHANG);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -23,9 +24,10 @@ namespace fs = std::filesystem;
 // only arms the keys; Enter at 123 takes code "A" and hands over at 183; `rightPresses` steps
 // from "random" to the time of day, one press every two frames from 184; Enter right after
 // hands over 60 frames later and the race starts on the next frame (247 to 255). Nothing is held
-// after that, so the car stands at the start; the chase camera has settled behind it (its yaw
-// stops changing about 140 frames into the race) by the shot at 420.
-constexpr int kShotFrame = 420;
+// after that, so the car stands at the start; the chase camera has settled behind it by the shot
+// at 380, 125 frames or more into the race (its yaw is then within a millionth of a radian of
+// where it stops changing, about 140 frames in).
+constexpr int kShotFrame = 380;
 
 std::string KeysFor(int rightPresses) {
   std::string keys = "1 Enter down\n2 Enter up\n123 Enter down\n124 Enter up\n";
@@ -46,6 +48,9 @@ pid_t StartReplay(const std::string& dir, const std::string& keys, const std::st
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(dir.c_str()) != 0) ::_exit(127);
+    // Mesa's software renderer draws in the game's own thread: with five games on two cores its
+    // helper threads only add switching, and the picture is the same.
+    ::setenv("LP_NUM_THREADS", "0", 1);
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

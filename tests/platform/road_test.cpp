@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -66,6 +67,9 @@ ReplayRun RunReplay(const std::string& dir, const std::vector<std::string>& extr
     ::dup2(pipeFds[1], STDOUT_FILENO);
     ::close(pipeFds[0]);
     if (::chdir(dir.c_str()) != 0) ::_exit(127);
+    // Mesa's software renderer draws in the game's own thread: with two games on two cores its
+    // helper threads only add switching, and the picture is the same.
+    ::setenv("LP_NUM_THREADS", "0", 1);
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
