@@ -275,10 +275,12 @@ TEST_F(NetworkShare, WholeGamesOnBothMountsLoseNoTime) {
   fs::create_directories(top + "/server/games");
   fs::create_directory_symlink(DATA_DIR, top + "/server/games/dataQV");
   const std::string keys = top + "/road.keys";
-  std::ofstream(keys) << "5 Enter down\n6 Enter up\n130 Enter down\n131 Enter up\n"
-                         "200 Enter down\n201 Enter up\n"
-                         "261 LShift down\n261 Left down\n285 Left up\n"
-                         "440 Backspace down\n441 Backspace up\n460 Escape down\n";
+  // Title, gate, code, time of day, a race that leaves the course at once (frames 245 to about
+  // 355), the result left by Backspace at 365, the title, Escape.
+  std::ofstream(keys) << "1 Enter down\n2 Enter up\n123 Enter down\n124 Enter up\n"
+                         "184 Enter down\n185 Enter up\n"
+                         "245 LShift down\n245 Left down\n275 Left up\n"
+                         "365 Backspace down\n366 Backspace up\n368 Escape down\n";
   std::vector<pid_t> games;
   for (const std::string& mount : mounts) {
     games.push_back(Start({REPLAY_BIN, "--seed", "7", "--frames", "600", "--keys", keys}, log,

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -37,28 +38,28 @@ namespace {
 constexpr uid_t kNobody = 65534;
 
 // The road of one race, the car leaving the course sideways in the start area:
-// Enter on the title at 5 (hand-over at 65), the gate's 60 frames (code selection from 126),
-// Enter at 130 (time of day from 191), Enter at 200 (race set-up and first race frame at 261),
-// throttle and a left turn from 261 (out over the left edge by frame 420), Backspace at 440
-// (back on the title in that frame), Escape at 460.
+// Enter on the title at 1 (hand-over at 61), the gate's 60 frames (code selection from 122, its
+// first frame only arming the keys), Enter at 123 (time of day from 183), Enter at 184 (race
+// set-up and first race frame at 245), throttle and a left turn from 245 (out over the left edge
+// by frame 355), Backspace at 365 (back on the title in that frame), Escape at 368.
 constexpr char kRetireRoad[] =
-    "5 Enter down\n6 Enter up\n"
-    "130 Enter down\n131 Enter up\n"
-    "200 Enter down\n201 Enter up\n"
-    "261 LShift down\n261 Left down\n285 Left up\n"
-    "440 Backspace down\n441 Backspace up\n"
-    "460 Escape down\n";
+    "1 Enter down\n2 Enter up\n"
+    "123 Enter down\n124 Enter up\n"
+    "184 Enter down\n185 Enter up\n"
+    "245 LShift down\n245 Left down\n275 Left up\n"
+    "365 Backspace down\n366 Backspace up\n"
+    "368 Escape down\n";
 constexpr long kFrameLimit = 600;  // well past Escape: a game still running here has hung up
 
 constexpr char kNoPlayer[] =
     "as root, read-only places are only read-only for another user, and user 65534 cannot be "
     "switched to or cannot reach the build folder here";
 
-// Frames each screen ran on the road above: the title before the race (65) and after it
-// (441..459), the race from its set-up frame 261 to the leaving frame 440.
+// Frames each screen ran on the road above: the title before the race (61) and after it
+// (366..367), the race from its set-up frame 245 to the leaving frame 365.
 const std::map<std::string, long> kRoadFrames = {
-    {"title", 65 + 19}, {"codegate", 60}, {"codeselect", 65},
-    {"timeselect", 70}, {"racesetup", 1}, {"race", 179},
+    {"title", 61 + 2}, {"codegate", 60}, {"codeselect", 62},
+    {"timeselect", 61}, {"racesetup", 1}, {"race", 120},
 };
 
 // ---- The ranking block, written out here byte by byte (little-endian) ----------------------
@@ -202,34 +203,51 @@ class GameFolder {
   fs::path dir_;
 };
 
-// Runs the replay in the folder with the key script, unpaced, as the unprivileged user when
-// we are root, and kills it if it has not ended within the time limit.
-GameRun RunGame(const GameFolder& folder, const std::string& keys,
-            const std::vector<std::string>& extraEnv = {}) {
-  GameRun run;
-  const fs::path keysFile = fs::path(folder.dir()).parent_path() /
-                            (folder.dir().filename().string() + ".keys");
-  WriteAll(keysFile, keys);
-  const fs::path outFile = keysFile.string() + ".out";
-  const fs::path errFile = keysFile.string() + ".err";
+// Mesa's compiled shaders, kept for every run of the game in one folder of their own: the
+// game's home is its scratch folder, which must hold nothing but what the game itself writes.
+std::string ShaderCacheFolder() {
+  const std::string dir = "/tmp/tesvari-bad-input-shader-cache";
+  ::mkdir(dir.c_str(), 0755);
+  if (::geteuid() == 0) ::chown(dir.c_str(), kNobody, kNobody);
+  return dir;
+}
+
+// A game started by StartGame; FinishGame waits for it and reads what it reported.
+struct StartedGame {
+  pid_t pid = -1;
+  std::chrono::steady_clock::time_point started;
+  fs::path keysFile, outFile, errFile, xauth;
+};
+
+// Starts the replay in the folder with the key script, unpaced, as the unprivileged user when
+// we are root.
+StartedGame StartGame(const GameFolder& folder, const std::string& keys,
+                      const std::vector<std::string>& extraEnv = {}) {
+  StartedGame game;
+  game.keysFile = fs::path(folder.dir()).parent_path() /
+                  (folder.dir().filename().string() + ".keys");
+  WriteAll(game.keysFile, keys);
+  game.outFile = game.keysFile.string() + ".out";
+  game.errFile = game.keysFile.string() + ".err";
+  const std::string shaderCache = ShaderCacheFolder();
 
   // The X server's cookie, readable by the player.
-  std::string xauth;
   if (const char* x = std::getenv("XAUTHORITY")) {
-    xauth = keysFile.string() + ".xauth";
+    game.xauth = game.keysFile.string() + ".xauth";
     std::error_code ec;
-    fs::copy_file(x, xauth, fs::copy_options::overwrite_existing, ec);
-    if (ec) xauth.clear();
+    fs::copy_file(x, game.xauth, fs::copy_options::overwrite_existing, ec);
+    if (ec) game.xauth.clear();
   }
   if (::geteuid() == 0) {
-    ::chown(keysFile.c_str(), kNobody, kNobody);
-    if (!xauth.empty()) ::chown(xauth.c_str(), kNobody, kNobody);
+    ::chown(game.keysFile.c_str(), kNobody, kNobody);
+    if (!game.xauth.empty()) ::chown(game.xauth.c_str(), kNobody, kNobody);
   }
 
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  game.started = std::chrono::steady_clock::now();
+  game.pid = ::fork();
+  if (game.pid == 0) {
+    const int out = ::open(game.outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = ::open(game.errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out < 0 || err < 0) ::_exit(125);
     ::dup2(out, 1);
     ::dup2(err, 2);
@@ -242,42 +260,58 @@ GameRun RunGame(const GameFolder& folder, const std::string& keys,
     if (::chdir(folder.dir().c_str()) != 0) ::_exit(125);
     ::setenv("HOME", folder.dir().c_str(), 1);
     ::unsetenv("XDG_DATA_HOME");
-    ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
-    if (!xauth.empty()) ::setenv("XAUTHORITY", xauth.c_str(), 1);
+    ::unsetenv("XDG_CACHE_HOME");
+    ::setenv("MESA_SHADER_CACHE_DIR", shaderCache.c_str(), 1);
+    // Mesa's software renderer draws in the game's own thread: with several games on two cores
+    // its helper threads only add switching.
+    ::setenv("LP_NUM_THREADS", "0", 1);
+    if (!game.xauth.empty()) ::setenv("XAUTHORITY", game.xauth.c_str(), 1);
     for (const std::string& e : extraEnv) ::putenv(const_cast<char*>(e.c_str()));
     const std::string frames = std::to_string(kFrameLimit);
-    const std::string keysArg = keysFile.string();
+    const std::string keysArg = game.keysFile.string();
     ::execl(REPLAY_BIN, REPLAY_BIN, "--seed", "7", "--frames", frames.c_str(), "--keys",
             keysArg.c_str(), "--report", static_cast<char*>(nullptr));
     ::_exit(127);
   }
-  if (pid < 0) return run;
+  return game;
+}
+
+// Waits for the game, killing it if it has not ended within the time limit.
+GameRun FinishGame(const StartedGame& game) {
+  GameRun run;
+  if (game.pid < 0) return run;
   run.started = true;
 
   // A hang guard, not a speed test: the road takes a few seconds even on a loaded machine.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(180);
+  // Counted from the game's start, so that games waited for one after the other get no more.
+  const auto deadline = game.started + std::chrono::seconds(180);
   int wstatus = 0;
   for (;;) {
-    const pid_t done = ::waitpid(pid, &wstatus, WNOHANG);
-    if (done == pid) break;
+    const pid_t done = ::waitpid(game.pid, &wstatus, WNOHANG);
+    if (done == game.pid) break;
     if (std::chrono::steady_clock::now() > deadline) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, &wstatus, 0);
+      ::kill(game.pid, SIGKILL);
+      ::waitpid(game.pid, &wstatus, 0);
       run.output = "killed after the time limit\n";
       break;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   if (run.output.empty()) run.finished = true;
   run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-  const std::string report = ReadAll(outFile);
+  const std::string report = ReadAll(game.outFile);
   run.frames = ParseReport(report);
-  run.output += report + ReadAll(errFile);
-  fs::remove(keysFile);
-  fs::remove(outFile);
-  fs::remove(errFile);
-  if (!xauth.empty()) fs::remove(xauth);
+  run.output += report + ReadAll(game.errFile);
+  fs::remove(game.keysFile);
+  fs::remove(game.outFile);
+  fs::remove(game.errFile);
+  if (!game.xauth.empty()) fs::remove(game.xauth);
   return run;
+}
+
+GameRun RunGame(const GameFolder& folder, const std::string& keys,
+                const std::vector<std::string>& extraEnv = {}) {
+  return FinishGame(StartGame(folder, keys, extraEnv));
 }
 
 class BadInput : public ::testing::Test {
@@ -331,9 +365,12 @@ TEST_F(BadInput, DamagedDataFiles) {
   };
   const Case cases[] = {{"every file empty", 0}, {"every file random", 1},
                         {"signatures then random", 2}};
+  // The three games run side by side, each in a folder of its own.
+  std::vector<std::unique_ptr<GameFolder>> folders;
+  std::vector<StartedGame> games;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    GameFolder caseFolder;
+    folders.push_back(std::make_unique<GameFolder>());
+    const GameFolder& caseFolder = *folders.back();
     fs::create_directory(caseFolder / "dataQV");
     std::mt19937 random(1234);
     for (const std::string& name : DataFileNames()) {
@@ -351,12 +388,16 @@ TEST_F(BadInput, DamagedDataFiles) {
       WriteAll(caseFolder / "dataQV" / name, bytes);
     }
     caseFolder.GiveToPlayer();
-    const GameRun run = RunGame(caseFolder, kRetireRoad);
+    games.push_back(StartGame(caseFolder, kRetireRoad));
+  }
+  for (size_t i = 0; i < games.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const GameRun run = FinishGame(games[i]);
     if (run.status == 126) GTEST_SKIP() << kNoPlayer;
     EXPECT_TRUE(run.finished) << "the game hung\n" << run.output;
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.frames, kRoadFrames) << run.output;
-    EXPECT_EQ(ReadAll(caseFolder / "TimeRanking.tr"), EmptyRanking());
+    EXPECT_EQ(ReadAll(*folders[i] / "TimeRanking.tr"), EmptyRanking());
   }
 }
 
@@ -443,11 +484,11 @@ TEST_F(BadInput, SoundDeviceThatPlaysIntoNothing) {
 
 // ---- Odd files where the game's files should be ---------------------------------------------
 
-// Plays the road in a folder of its own that `make` prepared; the game must end normally on the
-// road's frames. Returns the run for further checks.
-GameRun PlayIn(const GameFolder& folder) {
+// Starts the road in a folder of its own, prepared for the case; FinishGame gives the run,
+// which must end normally on the road's frames.
+StartedGame StartIn(const GameFolder& folder) {
   folder.GiveToPlayer();
-  return RunGame(folder, kRetireRoad);
+  return StartGame(folder, kRetireRoad);
 }
 
 #define EXPECT_ROAD_PLAYED(run)                                         \
@@ -476,9 +517,11 @@ TEST(OddFiles, FifosInPlaceOfTheGamesFiles) {
       {"the ball layout and the ranking's lock FIFOs", {"excd.ex", "TimeRanking.tr.lock"}, false},
       {"every data file a FIFO", {}, true},
   };
+  // The games run side by side, each in a folder of its own.
+  std::vector<std::unique_ptr<GameFolder>> folders;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    GameFolder folder;
+    folders.push_back(std::make_unique<GameFolder>());
+    const GameFolder& folder = *folders.back();
     if (c.dataFolder) {
       fs::create_directory(folder / "dataQV");
       for (const std::string& name : DataFileNames()) {
@@ -489,7 +532,14 @@ TEST(OddFiles, FifosInPlaceOfTheGamesFiles) {
     }
     for (const std::string& name : c.fifos) ASSERT_EQ(::mkfifo((folder / name).c_str(), 0666), 0);
     if (!fs::exists(folder / "TimeRanking.tr")) WriteAll(folder / "TimeRanking.tr", StoredRanking());
-    const GameRun run = PlayIn(folder);
+  }
+  std::vector<StartedGame> games;
+  for (const auto& folder : folders) games.push_back(StartIn(*folder));
+  for (size_t i = 0; i < games.size(); ++i) {
+    const Case& c = cases[i];
+    const GameFolder& folder = *folders[i];
+    SCOPED_TRACE(c.what);
+    const GameRun run = FinishGame(games[i]);
     EXPECT_ROAD_PLAYED(run);
     for (const std::string& name : c.fifos) EXPECT_TRUE(IsFifo(folder / name)) << name;
     if (!IsFifo(folder / "TimeRanking.tr")) {
@@ -514,9 +564,12 @@ TEST(OddFiles, LinksInPlaceOfTheGamesFiles) {
       {"the ranking a link into a share that is not mounted", nullptr, "share/TimeRanking.tr",
        false},
   };
+  // The games run side by side, each in a folder of its own.
+  std::vector<std::unique_ptr<GameFolder>> folders;
+  std::vector<StartedGame> games;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    GameFolder folder;
+    folders.push_back(std::make_unique<GameFolder>());
+    const GameFolder& folder = *folders.back();
     fs::create_directory_symlink(DATA_DIR, folder / "dataQV");
     WriteAll(folder / "notes.txt", "the player's own notes");
     if (c.layoutTarget != nullptr) fs::create_symlink(c.layoutTarget, folder / "excd.ex");
@@ -529,7 +582,13 @@ TEST(OddFiles, LinksInPlaceOfTheGamesFiles) {
     } else {
       WriteAll(folder / "TimeRanking.tr", StoredRanking());
     }
-    const GameRun run = PlayIn(folder);
+    games.push_back(StartIn(folder));
+  }
+  for (size_t i = 0; i < games.size(); ++i) {
+    const Case& c = cases[i];
+    const GameFolder& folder = *folders[i];
+    SCOPED_TRACE(c.what);
+    const GameRun run = FinishGame(games[i]);
     EXPECT_ROAD_PLAYED(run);
     EXPECT_EQ(ReadAll(folder / "notes.txt"), "the player's own notes");
     EXPECT_EQ(fs::is_symlink(folder / "excd.ex"), false);

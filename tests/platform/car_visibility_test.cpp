@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -19,18 +20,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Frames: Enter on the title at 5, the gate hands over at 125, Enter at 150 takes code "A" and
-// hands over at 210; `rightPresses` steps from "random" to the time of day; Enter at 245 hands
-// over at 305 and the race starts at 306. Nothing is held after that, so the car stands at the
-// start with the camera settled behind it by the shot at 560.
-constexpr int kShotFrame = 560;
+// Frames: Enter on the title at 1, the gate hands over at 121 and the code screen's first frame
+// only arms the keys; Enter at 123 takes code "A" and hands over at 183; `rightPresses` steps
+// from "random" to the time of day, one press every two frames from 184; Enter right after
+// hands over 60 frames later and the race starts on the next frame (247 to 255). Nothing is held
+// after that, so the car stands at the start; the chase camera has settled behind it by the shot
+// at 380, 125 frames or more into the race (its yaw is then within a millionth of a radian of
+// where it stops changing, about 140 frames in).
+constexpr int kShotFrame = 380;
 
 std::string KeysFor(int rightPresses) {
-  std::string keys = "5 Enter down\n6 Enter up\n150 Enter down\n151 Enter up\n";
-  for (int i = 0; i < rightPresses; ++i) {
-    keys += std::to_string(215 + 4 * i) + " Right down\n" + std::to_string(216 + 4 * i) + " Right up\n";
+  std::string keys = "1 Enter down\n2 Enter up\n123 Enter down\n124 Enter up\n";
+  int frame = 184;
+  for (int i = 0; i < rightPresses; ++i, frame += 2) {
+    keys += std::to_string(frame) + " Right down\n" + std::to_string(frame + 1) + " Right up\n";
   }
-  return keys + "245 Enter down\n246 Enter up\n";
+  return keys + std::to_string(frame) + " Enter down\n" + std::to_string(frame + 1) + " Enter up\n";
 }
 
 // Starts the game in a fresh folder beside the generated data; returns its process id.
@@ -43,6 +48,9 @@ pid_t StartReplay(const std::string& dir, const std::string& keys, const std::st
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(dir.c_str()) != 0) ::_exit(127);
+    // Mesa's software renderer draws in the game's own thread: with five games on two cores its
+    // helper threads only add switching, and the picture is the same.
+    ::setenv("LP_NUM_THREADS", "0", 1);
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

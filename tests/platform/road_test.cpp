@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -19,20 +21,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Frames: Enter on the title at 5 hands over at 65; the gate hands over at 125; two Right
-// presses pick "C"; Enter at 150 hands over at 210; three Right presses pick the evening;
-// Enter at 245 hands over at 305; the race starts at 306. Throttle with a short left turn takes
-// the car off the course before the start line; Backspace at 540 returns to the title, and
-// Escape at 600 ends the game.
+// Frames: Enter on the title at 1 hands over at 61; the gate hands over at 121 and the code
+// screen's first frame only arms the keys; two Right presses pick "C"; Enter at 127 hands over at
+// 187; three Right presses pick the evening; Enter at 194 hands over at 254; the race is set up
+// and starts at 255. Throttle with a short left turn takes the car off the course before the
+// start line (frame 373); Backspace at 425 returns to the title, and Escape at 450 ends the game.
 constexpr char kRoadKeys[] =
-    "5 Enter down\n6 Enter up\n"
-    "130 Right down\n131 Right up\n140 Right down\n141 Right up\n"
-    "150 Enter down\n151 Enter up\n"
-    "215 Right down\n216 Right up\n225 Right down\n226 Right up\n235 Right down\n236 Right up\n"
-    "245 Enter down\n246 Enter up\n"
-    "306 LShift down\n306 Left down\n326 Left up\n"
-    "540 Backspace down\n541 Backspace up\n"
-    "600 Escape down\n";
+    "1 Enter down\n2 Enter up\n"
+    "123 Right down\n124 Right up\n125 Right down\n126 Right up\n"
+    "127 Enter down\n128 Enter up\n"
+    "188 Right down\n189 Right up\n190 Right down\n191 Right up\n192 Right down\n193 Right up\n"
+    "194 Enter down\n195 Enter up\n"
+    "255 LShift down\n255 Left down\n275 Left up\n"
+    "425 Backspace down\n426 Backspace up\n"
+    "450 Escape down\n";
+constexpr int kRaceSetupFrame = 255;
 
 struct ReplayRun {
   int status = -1;
@@ -64,6 +67,9 @@ ReplayRun RunReplay(const std::string& dir, const std::vector<std::string>& extr
     ::dup2(pipeFds[1], STDOUT_FILENO);
     ::close(pipeFds[0]);
     if (::chdir(dir.c_str()) != 0) ::_exit(127);
+    // Mesa's software renderer draws in the game's own thread: with two games on two cores its
+    // helper threads only add switching, and the picture is the same.
+    ::setenv("LP_NUM_THREADS", "0", 1);
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -115,15 +121,15 @@ TEST_F(Road, AGameFromTheTitleToARetirementAndBack) {
   const std::string dir = MakeWorkFolder();
   dirs.push_back(dir);
   const ReplayRun run =
-      RunReplay(dir, {"--shot", "400:race.png", "--shot", "520:result.png", "--shot",
-                      "560:title.png"});
+      RunReplay(dir, {"--shot", "349:race.png", "--shot", "420:result.png", "--shot",
+                      "445:title.png"});
   ASSERT_EQ(run.status, 0) << run.output;
 
   // Every screen of the road, for exactly as long as the flow says; Escape ended the game on
-  // frame 600, long before the 2000 frames allowed.
-  for (const char* line : {"screen=title frames=124 ", "screen=codegate frames=60 ",
-                           "screen=codeselect frames=85 ", "screen=timeselect frames=95 ",
-                           "screen=racesetup frames=1 ", "screen=race frames=234 "}) {
+  // frame 450, long before the 2000 frames allowed.
+  for (const char* line : {"screen=title frames=85 ", "screen=codegate frames=60 ",
+                           "screen=codeselect frames=66 ", "screen=timeselect frames=67 ",
+                           "screen=racesetup frames=1 ", "screen=race frames=170 "}) {
     EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
   }
 
@@ -176,9 +182,11 @@ TEST_F(Road, TheSameSeedLaysOutTheSameBalls) {
   const std::string first = MakeWorkFolder();
   const std::string second = MakeWorkFolder();
   dirs = {first, second};
-  // The layout is written on frame 306, as the race is set up.
-  ASSERT_EQ(RunReplay(first, {"--frames", "310"}).status, 0);
-  ASSERT_EQ(RunReplay(second, {"--frames", "310"}).status, 0);
+  // The layout is written as the race is set up; the two games run side by side.
+  const std::vector<std::string> upToTheRace = {"--frames", std::to_string(kRaceSetupFrame + 2)};
+  auto other = std::async(std::launch::async, RunReplay, second, upToTheRace);
+  ASSERT_EQ(RunReplay(first, upToTheRace).status, 0);
+  ASSERT_EQ(other.get().status, 0);
   const std::vector<char> a = Bytes(first + "/excd.ex");
   ASSERT_EQ(a.size(), 3600u);
   EXPECT_EQ(a, Bytes(second + "/excd.ex"));

@@ -232,22 +232,31 @@ TEST(DrivingTest, MovementUsesTheNewHeadingAndKeepsFloatPositions) {
 TEST(DrivingTest, ClockCountsOnlyRunningFramesAndBeepsEachWholeSecond) {
   GameRun run;
   StartRaceAtFrame1(run);
-  run.RunToFrame(1);
+  run.kit.HoldKey(kKeyLeftShift, 1);  // from the start area straight down the course
   RaceState& r = run.ctx().race;
   const int tick = run.ctx().assets.tickSound;
-  EXPECT_EQ(r.started, 0);
-  r.carPos.z = 1.0f;  // just past the start line
-  run.RunToFrame(2);
-  EXPECT_EQ(r.started, 1);      // set at the end of frame 2 ...
-  EXPECT_EQ(r.raceClock, 0.0);  // ... so frame 2 is not counted
-  run.RunToFrame(130);
-  // Frame 3 is the first counted frame: beeps on the 60th (frame 62) and the 121st (frame 123).
+  // Nothing counts in the start area; the frame that takes the car over the line sets the flag
+  // at its end, so it is not counted either.
+  int crossing = 0;
+  while (crossing == 0 && run.kit.frame() < 500) {
+    run.RunFrames(1);
+    if (r.carPos.z > 0.0f) {
+      crossing = run.kit.frame();
+    } else {
+      EXPECT_EQ(r.started, 0) << "frame " << run.kit.frame();
+    }
+  }
+  ASSERT_GT(crossing, 1) << "the car never reached the start line";
+  EXPECT_EQ(r.started, 1);
+  EXPECT_EQ(r.raceClock, 0.0);
+  run.RunToFrame(crossing + 128);
+  // The frame after the crossing is the first counted: beeps on the 60th and the 121st.
   std::vector<int> beeps;
-  for (int f = 1; f <= 130; ++f) {
+  for (int f = 1; f <= crossing + 128; ++f) {
     const int n = SoundStarts(run.kit, f, tick);
     for (int i = 0; i < n; ++i) beeps.push_back(f);
   }
-  EXPECT_EQ(beeps, (std::vector<int>{62, 123}));
+  EXPECT_EQ(beeps, (std::vector<int>{crossing + 60, crossing + 121}));
   EXPECT_EQ(r.raceClock, ClockAfter(128));
 }
 
@@ -526,28 +535,50 @@ TEST(DrivingTest, AScriptedDriveReplaysToTheSameFinish) {
   for (size_t f = 0; f < a.log.size(); ++f) ASSERT_EQ(a.log[f], b.log[f]) << "frame " << f + 1;
 }
 
+namespace {
+
+// Throttle from the next frame on, with the arrow held for its first half second, until the car
+// is off the side of the start area and the race has ended: the frame it ended in, or 0 if the
+// car was still on the course after 300 frames.
+int DriveOffTheCourse(GameRun& run, int arrowKey) {
+  const int first = run.kit.frame() + 1;
+  run.kit.HoldKey(arrowKey, first, first + 29);
+  while (run.ctx().race.raceEnded == 0 && run.kit.frame() < first + 300) {
+    run.kit.HoldKey(kKeyLeftShift, run.kit.frame() + 1, run.kit.frame() + 1);
+    run.RunFrames(1);
+  }
+  return run.ctx().race.raceEnded == 1 ? run.kit.frame() : 0;
+}
+
+}  // namespace
+
 TEST(DrivingTest, EachRaceGetsItsOwnEndChime) {
   GameRun run;
   StartRaceAtFrame1(run);
   run.RunToFrame(1);
   RaceState& r = run.ctx().race;
   const int clear = run.ctx().assets.clearSound;
-  PlaceCar(run, 5.0f, -100.0f, 0.0);  // off the side in the start area
-  run.RunToFrame(5);
-  EXPECT_EQ(r.raceEnded, 1);
-  run.kit.HoldKey(kKeyBackspace, 6, 6);  // leave the result for the title
-  run.RunToFrame(6);
+  const int firstEnd = DriveOffTheCourse(run, kKeyLeft);
+  ASSERT_GT(firstEnd, 0) << "the car never left the course";
+  EXPECT_LT(r.carPos.x, 20.0f);
+  EXPECT_LE(r.carPos.z, 0.0f);
+  EXPECT_EQ(SoundStarts(run.kit, firstEnd, clear), 1);
+  run.RunFrames(5);  // the car is out of the course on every frame; the chime stays single
+  EXPECT_EQ(SoundStartsSoFar(run.kit, clear), 1);
+  const int leave = run.kit.frame() + 1;
+  run.kit.HoldKey(kKeyBackspace, leave, leave);  // leave the result for the title
+  run.RunToFrame(leave);
   ASSERT_EQ(run.ctx().screenState, kTitle);
   EXPECT_EQ(r.raceEnded, 0);
 
-  // The next race: set up afresh, crash again, and the chime sounds again, once.
+  // The next race: set up afresh, off the right side this time, and the chime sounds again, once.
   run.ctx().screenState = kRaceSetup;
-  run.RunToFrame(7);
+  run.RunToFrame(leave + 1);
   EXPECT_EQ(r.carPos.z, -500.0f);
-  EXPECT_EQ(SoundStarts(run.kit, 7, run.ctx().assets.engineSound), 1);
-  PlaceCar(run, 995.0f, -100.0f, 0.0);
-  run.RunToFrame(12);
-  EXPECT_EQ(r.raceEnded, 1);
+  EXPECT_EQ(SoundStarts(run.kit, leave + 1, run.ctx().assets.engineSound), 1);
+  const int secondEnd = DriveOffTheCourse(run, kKeyRight);
+  ASSERT_GT(secondEnd, 0) << "the car never left the course";
+  EXPECT_GT(r.carPos.x, 980.0f);
+  EXPECT_EQ(SoundStarts(run.kit, secondEnd, clear), 1);
   EXPECT_EQ(SoundStartsSoFar(run.kit, clear), 2);
-  EXPECT_EQ(SoundStarts(run.kit, 8, clear), 1);
 }
