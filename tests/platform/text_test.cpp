@@ -12,6 +12,7 @@
 
 #include "app/texts.h"
 #include "platform/real_kit.h"
+#include "platform/render/frame_clear.h"
 #include "test_kit.h"
 #include "platform/render/render2d.h"
 #include "platform/text/text.h"
@@ -33,6 +34,7 @@ struct Frame {
 };
 
 Frame Grab() {
+  FlushFrameClear();  // the kit's own reads carry out the frame's clear and held text first
   Frame f;
   f.px.resize(1000 * 600 * 4);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
