@@ -58,9 +58,9 @@ void main() {
 // from arrays indexed by the vertex, six vertices (two triangles) a quad. The shading is the
 // one above for uShade 2.
 const char* kTextVertexShader = R"(#version 330 core
-uniform vec4 uRects[64];   // left, top, right, bottom in screen pixels
-uniform vec4 uUvs[64];     // u, v of the top-left corner, then of the bottom-right one
-uniform vec4 uColors[64];
+uniform vec4 uRects[128];   // left, top, right, bottom in screen pixels
+uniform vec4 uUvs[128];    // u, v of the top-left corner, then of the bottom-right one
+uniform vec4 uColors[128];
 uniform vec2 uScreen;
 out vec2 vUv;
 flat out vec3 vColor;

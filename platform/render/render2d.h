@@ -85,7 +85,7 @@ class Render2D {
     float uv[4];
     float color[4];
   };
-  static constexpr int kHeldQuadsPerDraw = 64;
+  static constexpr int kHeldQuadsPerDraw = 128;  // the text shader's arrays
   unsigned textProgram_ = 0;
   int tRects_ = -1, tUvs_ = -1, tColors_ = -1, tScreen_ = -1, tTexture_ = -1,
       tAlphaScale_ = -1, tInvert_ = -1;

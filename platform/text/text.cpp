@@ -118,6 +118,10 @@ void CopyCoverage(SDL_Surface* surface, std::vector<uint8_t>& coverage, int widt
   SDL_FreeSurface(argb);
 }
 
+// Empty columns that split a text into parts drawn apart: fewer would make more draws than
+// they save.
+constexpr int kSplittingGap = 4;
+
 // Says once a run that the game's texts cannot be shown.
 bool NoFontFound() {
   static bool said = false;
@@ -320,12 +324,53 @@ void TextRenderer::Draw(int x, int y, unsigned color, int font, const std::strin
                         const BlendState& blend) {
   if (FindFont(font) == nullptr) return;
   const Entry& entry = Lookup(font, cp932);
-  if (entry.texture != 0) {
-    render2d_.DrawCoverage(entry.texture, x, y, entry.width, entry.height, color, blend);
-  } else if (entry.atlasX >= 0) {
-    render2d_.DrawCoveragePart(atlas_.texture, kAtlasWidth, kAtlasHeight, entry.atlasX,
-                               entry.atlasY, entry.width, entry.height, x, y, color, blend);
+  // Only the inked parts: the rest of the bitmap is see-through and would leave the picture as
+  // it is, though software GL would still shade and blend every pixel of it.
+  for (const Ink& ink : entry.ink) {
+    if (entry.texture != 0) {
+      render2d_.DrawCoveragePart(entry.texture, entry.width, entry.height, ink.x, ink.y,
+                                 ink.width, ink.height, x + ink.x, y + ink.y, color, blend);
+    } else if (entry.atlasX >= 0) {
+      render2d_.DrawCoveragePart(atlas_.texture, kAtlasWidth, kAtlasHeight, entry.atlasX + ink.x,
+                                 entry.atlasY + ink.y, ink.width, ink.height, x + ink.x,
+                                 y + ink.y, color, blend);
+    }
   }
+}
+
+std::vector<TextRenderer::Ink> TextRenderer::FindInk(const std::vector<uint8_t>& coverage,
+                                                     int width, int height) {
+  // Runs of columns with ink, apart where at least kSplittingGap columns have none; each run
+  // cut to the rows its ink spans.
+  std::vector<Ink> parts;
+  auto inked = [&](int x, int y) {
+    const size_t at = (static_cast<size_t>(y) * width + x) * 2;
+    return coverage[at] != 0 || coverage[at + 1] != 0;
+  };
+  int gap = kSplittingGap;
+  for (int x = 0; x < width; ++x) {
+    int top = height, bottom = -1;
+    for (int y = 0; y < height; ++y) {
+      if (!inked(x, y)) continue;
+      top = std::min(top, y);
+      bottom = y;
+    }
+    if (bottom < 0) {
+      ++gap;
+      continue;
+    }
+    if (gap >= kSplittingGap || parts.empty()) {
+      parts.push_back(Ink{x, top, 1, bottom - top + 1});
+    } else {
+      Ink& part = parts.back();
+      const int partBottom = std::max(part.y + part.height, bottom + 1);
+      part.y = std::min(part.y, top);
+      part.height = partBottom - part.y;
+      part.width = x + 1 - part.x;
+    }
+    gap = 0;
+  }
+  return parts;
 }
 
 int TextRenderer::Measure(int font, const std::string& cp932) {
@@ -393,6 +438,7 @@ void TextRenderer::Rasterise(const Font& font, const std::string& cp932, Entry& 
   }
   entry.width = width;
   entry.height = height;
+  entry.ink = FindInk(coverage, width, height);
   if (PlaceInAtlas(width, height, coverage, entry)) {
     entry.bytes = coverage.size();
     return;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <list>
 #include <map>
 #include <memory>
@@ -72,6 +73,10 @@ class TextRenderer {
  private:
   struct SharedFace;
   struct Font;
+  // A part of a rendered text with ink in it, in the text's own pixels.
+  struct Ink {
+    int x, y, width, height;
+  };
   struct Entry {
     int font = 0;
     std::string text;
@@ -80,6 +85,7 @@ class TextRenderer {
     int width = 0;
     int height = 0;
     size_t bytes = 0;
+    std::vector<Ink> ink;  // only these parts are drawn
   };
   // One texture that holds many texts side by side in shelves of one height each, so that a
   // frame's lines are drawn together. Space is only handed out, never given back: when it is
@@ -112,6 +118,7 @@ class TextRenderer {
   // in the way; false leaves it for a texture of its own.
   bool PlaceInAtlas(int width, int height, const std::vector<uint8_t>& coverage, Entry& entry);
   void EmptyAtlasWhenFull();
+  static std::vector<Ink> FindInk(const std::vector<uint8_t>& coverage, int width, int height);
   void EvictBeyondLimits();
   void DropFont(int font);
 
