@@ -97,28 +97,37 @@ void main() {
 )";
 
 // Fully transparent pixels take the colour of their visible neighbours, so that filtering at
-// the edge of a shape (scaled or turned) does not pull in a dark fringe.
+// the edge of a shape (scaled or turned) does not pull in a dark fringe. Only visible pixels are
+// read and only transparent ones written, so the picture is read as it is changed; a count of
+// the visible pixels in each column of three rows lets the wide see-through areas cost one look
+// at a pixel instead of nine.
 void BleedIntoTransparent(RgbaImage& image) {
   const int w = image.width, h = image.height;
-  std::vector<uint8_t> src = image.pixels;
+  uint8_t* pixels = image.pixels.data();
+  auto visible = [&](int x, int y) { return pixels[(static_cast<size_t>(y) * w + x) * 4 + 3] != 0; };
+  std::vector<int> visibleInColumn(static_cast<size_t>(w) + 2, 0);  // x + 1, rows y - 1..y + 1
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
-      uint8_t* p = &image.pixels[(static_cast<size_t>(y) * w + x) * 4];
-      if (p[3] != 0) continue;
+      visibleInColumn[x + 1] = (y > 0 && visible(x, y - 1)) + visible(x, y) +
+                               (y + 1 < h && visible(x, y + 1));
+    }
+    for (int x = 0; x < w; ++x) {
+      uint8_t* p = &pixels[(static_cast<size_t>(y) * w + x) * 4];
+      if (p[3] != 0 || visibleInColumn[x] + visibleInColumn[x + 1] + visibleInColumn[x + 2] == 0) {
+        continue;
+      }
       int sum[3] = {0, 0, 0}, n = 0;
       for (int dy = -1; dy <= 1; ++dy) {
         for (int dx = -1; dx <= 1; ++dx) {
           const int nx = x + dx, ny = y + dy;
           if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
-          const uint8_t* q = &src[(static_cast<size_t>(ny) * w + nx) * 4];
+          const uint8_t* q = &pixels[(static_cast<size_t>(ny) * w + nx) * 4];
           if (q[3] == 0) continue;
           for (int c = 0; c < 3; ++c) sum[c] += q[c];
           ++n;
         }
       }
-      if (n > 0) {
-        for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>(sum[c] / n);
-      }
+      for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>(sum[c] / n);
     }
   }
 }
