@@ -4,6 +4,7 @@
 //   tesvari-replay [--seed N] [--frames N] [--keys FILE] [--shot F:PATH]... [--pace] [--report]
 //                  [--null]
 #include <sys/resource.h>
+#include <time.h>
 
 #include <chrono>
 #include <cstdio>
@@ -26,6 +27,21 @@ using Clock = std::chrono::steady_clock;
 double MsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
+
+// CPU time of the whole process (the software renderer's threads included), in ms: on a busy
+// machine it tells more about a change than the frame times do.
+double ProcessCpuMs() {
+  timespec t{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
+
+// Per screen: frames and the CPU time they took.
+struct CpuUse {
+  long frames = 0;
+  double ms = 0.0;
+};
+using CpuByScreen = std::map<std::string, CpuUse>;
 
 // The picture of a frame is in the back buffer until the next frame's PresentFrame.
 void SaveShots(RealKit& kit, const ReplayOptions& options, long frame) {
@@ -55,7 +71,7 @@ void RunNull(RealKit& kit, const ReplayOptions& options,
 }
 
 void RunGameScripted(RealKit& kit, const ReplayOptions& options, const KeyScript& keys,
-                     std::map<std::string, std::vector<double>>& timings,
+                     std::map<std::string, std::vector<double>>& timings, CpuByScreen& cpu,
                      Clock::time_point programStart) {
   long frame = 0;  // the loop pass running now, from 1
   kit.SetKeySource([&](int keyCode) { return keys.IsDown(keyCode, frame) ? 1 : 0; });
@@ -75,9 +91,13 @@ void RunGameScripted(RealKit& kit, const ReplayOptions& options, const KeyScript
     ++frame;
     const std::string screen = ScreenName(ctx->screenState);
     const Clock::time_point start = Clock::now();
+    const double cpuStart = ProcessCpuMs();
     const bool running = RunFrame(*ctx);
     if (!running) return;  // the game has ended (and shut the kit down)
     timings[screen].push_back(MsSince(start));
+    CpuUse& use = cpu[screen];
+    ++use.frames;
+    use.ms += ProcessCpuMs() - cpuStart;
   }
   SaveShots(kit, options, frame);  // the last frame is never presented
   kit.SetPresentHook(nullptr);
@@ -121,13 +141,18 @@ int main(int argc, char** argv) {
   kit->SetPacing(options.pace);
   if (options.hasSeed) kit->SeedRandom(options.seed);
   std::map<std::string, std::vector<double>> timings;
+  CpuByScreen cpu;
   if (options.null) {
     RunNull(*kit, options, timings);
   } else {
-    RunGameScripted(*kit, options, keys, timings, programStart);
+    RunGameScripted(*kit, options, keys, timings, cpu, programStart);
   }
   if (options.report) {
     std::fputs(FrameReport(timings).c_str(), stdout);
+    for (const auto& [screen, use] : cpu) {
+      std::fprintf(stderr, "tesvari-replay: screen=%s cpu_ms_per_frame=%.3f\n", screen.c_str(),
+                   use.ms / use.frames);
+    }
     struct rusage usage;
     ::getrusage(RUSAGE_SELF, &usage);
     std::fprintf(stderr, "tesvari-replay: peak_rss_kb=%ld\n", usage.ru_maxrss);

@@ -7,6 +7,9 @@ namespace {
 
 struct PendingClear {
   bool pending = false;
+  unsigned long framesBegun = 0;
+  void (*heldDraw)(void*) = nullptr;  // 2D drawing held back, drawn after the clear
+  void* heldOwner = nullptr;
   GLuint framebuffer = 0;
   int width = 0, height = 0;
   float r = 0.0f, g = 0.0f, b = 0.0f;
@@ -18,10 +21,15 @@ PendingClear& Pending() {
   return state;
 }
 
+void CarryOutClear(PendingClear& p);
+
 }  // namespace
 
 void RequestFrameClear(unsigned framebuffer, int width, int height) {
   PendingClear& p = Pending();
+  // What was held back belongs to the picture before this clear.
+  if (p.heldDraw != nullptr) FlushFrameClear();
+  ++p.framesBegun;
   p.pending = true;
   p.framebuffer = framebuffer;
   p.width = width;
@@ -40,7 +48,35 @@ bool TakeOverFrameClear(int x, int y, int width, int height, float r, float g, f
 
 void FlushFrameClear() {
   PendingClear& p = Pending();
-  if (!p.pending) return;
+  if (p.pending) CarryOutClear(p);
+  if (p.heldDraw != nullptr) {
+    void (*draw)(void*) = p.heldDraw;
+    p.heldDraw = nullptr;
+    draw(p.heldOwner);
+  }
+}
+
+void HoldDrawing(void (*draw)(void* owner), void* owner) {
+  PendingClear& p = Pending();
+  p.heldDraw = draw;
+  p.heldOwner = owner;
+}
+
+void DropHeldDrawing(const void* owner) {
+  PendingClear& p = Pending();
+  if (p.heldOwner == owner) p.heldDraw = nullptr;
+}
+
+bool IsDrawingHeld(const void* owner) {
+  const PendingClear& p = Pending();
+  return p.heldDraw != nullptr && p.heldOwner == owner;
+}
+
+unsigned long FramesBegun() { return Pending().framesBegun; }
+
+namespace {
+
+void CarryOutClear(PendingClear& p) {
   p.pending = false;
   GLint drawn = 0;
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawn);
@@ -63,4 +99,9 @@ void FlushFrameClear() {
   }
 }
 
-void DropFrameClear() { Pending().pending = false; }
+}  // namespace
+
+void DropFrameClear() {
+  Pending().pending = false;
+  Pending().heldDraw = nullptr;
+}

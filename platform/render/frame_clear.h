@@ -15,9 +15,21 @@ void RequestFrameClear(unsigned framebuffer, int width, int height);
 // colour and true is returned; otherwise nothing changes.
 bool TakeOverFrameClear(int x, int y, int width, int height, float r, float g, float b);
 
-// Carries out a pending clear; the framebuffer binding and the scissor and mask states are left
-// as they were. Call before drawing into the picture or reading it back.
+// Carries out a pending clear, then the held-back drawing; the framebuffer binding and the
+// scissor and mask states are left as they were. Call before drawing into the picture or
+// reading it back.
 void FlushFrameClear();
 
-// Forgets a pending clear: its context is going away.
+// 2D drawing held back so that it can be drawn in one go (the lines of text of a frame):
+// draw(owner) is called by the next FlushFrameClear, after the clear, or before the next
+// RequestFrameClear. One owner at a time holds drawing back.
+void HoldDrawing(void (*draw)(void* owner), void* owner);
+void DropHeldDrawing(const void* owner);
+bool IsDrawingHeld(const void* owner);
+
+// How many frame clears have been requested: what a frame drew from is not in use any more
+// once the count has moved on.
+unsigned long FramesBegun();
+
+// Forgets a pending clear and held drawing: their context is going away.
 void DropFrameClear();

@@ -35,12 +35,26 @@ class Render2D {
                      const BlendState& blend);
 
   // Text bitmaps: two coverage channels per pixel (the glyphs, their outline), rows top
-  // first. The GL texture name is returned; 0 on failure.
+  // first. The GL texture name is returned; 0 on failure. Without coverage the texture starts
+  // empty, to be filled part by part with WriteCoverage.
   unsigned CreateCoverageTexture(int width, int height, const std::vector<uint8_t>& coverage);
+  unsigned CreateCoverageTexture(int width, int height);
+  bool WriteCoverage(unsigned texture, int x, int y, int width, int height,
+                     const std::vector<uint8_t>& coverage);
   void DeleteTexture(unsigned texture);
   // Coverage texture with its top-left at (x, y), 1:1: glyphs in color (0xRRGGBB), outline black.
   void DrawCoverage(unsigned texture, int x, int y, int width, int height, unsigned color,
                     const BlendState& blend);
+  // The part (partX, partY, width, height) of a coverage texture of textureWidth x
+  // textureHeight texels, the same way. Coverage draws are held back and drawn together, in
+  // their order, when anything else is drawn or read (see frame_clear.h).
+  void DrawCoveragePart(unsigned texture, int textureWidth, int textureHeight, int partX,
+                        int partY, int width, int height, int x, int y, unsigned color,
+                        const BlendState& blend);
+  // Whether the texture may be drawn from by coverage drawn this frame: held back, or already
+  // handed to GL. Software GL would wait for the picture's drawing before a change to it.
+  bool CoverageInUse(unsigned texture);
+  bool CoverageDrawnThisFrame(unsigned texture);
 
  private:
   // An opaque filled rectangle, drawn as a clear of that part of the picture.
@@ -58,6 +72,30 @@ class Render2D {
 
   void DrawQuad(const Corner (&corners)[4], unsigned texture, Shade shade, unsigned color,
                 const BlendState& blend);
+  // Draws the held-back coverage in one draw; GL state the caller may rely on (3D drawing
+  // between two of its own calls) is left as it was.
+  static void DrawHeldCoverage(void* self);
+  void DrawHeld();
+  void ForgetDrawnAfterFrame();
+
+  // One held-back coverage quad: left, top, right, bottom in screen pixels; u, v of the
+  // top-left and bottom-right corners; colour.
+  struct HeldQuad {
+    float rect[4];
+    float uv[4];
+    float color[4];
+  };
+  static constexpr int kHeldQuadsPerDraw = 128;  // the text shader's arrays
+  unsigned textProgram_ = 0;
+  int tRects_ = -1, tUvs_ = -1, tColors_ = -1, tScreen_ = -1, tTexture_ = -1,
+      tAlphaScale_ = -1, tInvert_ = -1;
+  std::vector<HeldQuad> held_;
+  unsigned heldTexture_ = 0;
+  BlendState heldBlend_;
+  int heldFramebuffer_ = 0;
+  int heldViewport_[4] = {0, 0, 0, 0};
+  std::vector<unsigned> drawnThisFrame_;
+  unsigned long drawnFrame_ = 0;
 
   unsigned program_ = 0;
   unsigned vao_ = 0;

@@ -17,6 +17,11 @@
 
 namespace {
 
+// The atlas of rendered texts: enough for the title's sixty lines many times over; a text
+// taller than a quarter of it gets a texture of its own.
+constexpr int kAtlasWidth = 1024;
+constexpr int kAtlasHeight = 1024;
+
 // Where a face is not installed, its stand-in, then a generic name that takes whatever
 // fontconfig offers for it. Where fontconfig finds nothing at all (no configuration, no cache),
 // the stand-ins' files where Debian puts them, as the game's set-up installs them.
@@ -112,6 +117,10 @@ void CopyCoverage(SDL_Surface* surface, std::vector<uint8_t>& coverage, int widt
   SDL_UnlockSurface(argb);
   SDL_FreeSurface(argb);
 }
+
+// Empty columns that split a text into parts drawn apart: fewer would make more draws than
+// they save.
+constexpr int kSplittingGap = 4;
 
 // Says once a run that the game's texts cannot be shown.
 bool NoFontFound() {
@@ -214,6 +223,7 @@ TextRenderer::TextRenderer(Render2D& render2d, size_t cacheEntries, size_t cache
 
 TextRenderer::~TextRenderer() {
   for (Entry& entry : lru_) render2d_.DeleteTexture(entry.texture);
+  render2d_.DeleteTexture(atlas_.texture);
   lru_.clear();
   index_.clear();
   fonts_.clear();
@@ -314,7 +324,53 @@ void TextRenderer::Draw(int x, int y, unsigned color, int font, const std::strin
                         const BlendState& blend) {
   if (FindFont(font) == nullptr) return;
   const Entry& entry = Lookup(font, cp932);
-  render2d_.DrawCoverage(entry.texture, x, y, entry.width, entry.height, color, blend);
+  // Only the inked parts: the rest of the bitmap is see-through and would leave the picture as
+  // it is, though software GL would still shade and blend every pixel of it.
+  for (const Ink& ink : entry.ink) {
+    if (entry.texture != 0) {
+      render2d_.DrawCoveragePart(entry.texture, entry.width, entry.height, ink.x, ink.y,
+                                 ink.width, ink.height, x + ink.x, y + ink.y, color, blend);
+    } else if (entry.atlasX >= 0) {
+      render2d_.DrawCoveragePart(atlas_.texture, kAtlasWidth, kAtlasHeight, entry.atlasX + ink.x,
+                                 entry.atlasY + ink.y, ink.width, ink.height, x + ink.x,
+                                 y + ink.y, color, blend);
+    }
+  }
+}
+
+std::vector<TextRenderer::Ink> TextRenderer::FindInk(const std::vector<uint8_t>& coverage,
+                                                     int width, int height) {
+  // Runs of columns with ink, apart where at least kSplittingGap columns have none; each run
+  // cut to the rows its ink spans.
+  std::vector<Ink> parts;
+  auto inked = [&](int x, int y) {
+    const size_t at = (static_cast<size_t>(y) * width + x) * 2;
+    return coverage[at] != 0 || coverage[at + 1] != 0;
+  };
+  int gap = kSplittingGap;
+  for (int x = 0; x < width; ++x) {
+    int top = height, bottom = -1;
+    for (int y = 0; y < height; ++y) {
+      if (!inked(x, y)) continue;
+      top = std::min(top, y);
+      bottom = y;
+    }
+    if (bottom < 0) {
+      ++gap;
+      continue;
+    }
+    if (gap >= kSplittingGap || parts.empty()) {
+      parts.push_back(Ink{x, top, 1, bottom - top + 1});
+    } else {
+      Ink& part = parts.back();
+      const int partBottom = std::max(part.y + part.height, bottom + 1);
+      part.y = std::min(part.y, top);
+      part.height = partBottom - part.y;
+      part.width = x + 1 - part.x;
+    }
+    gap = 0;
+  }
+  return parts;
 }
 
 int TextRenderer::Measure(int font, const std::string& cp932) {
@@ -337,6 +393,7 @@ size_t TextRenderer::KeyHash::operator()(const std::pair<int, std::string>& key)
 }
 
 const TextRenderer::Entry& TextRenderer::Lookup(int font, const std::string& cp932) {
+  EmptyAtlasWhenFull();
   std::pair<int, std::string> key(font, cp932);
   auto found = index_.find(key);
   if (found != index_.end()) {
@@ -381,8 +438,68 @@ void TextRenderer::Rasterise(const Font& font, const std::string& cp932, Entry& 
   }
   entry.width = width;
   entry.height = height;
+  entry.ink = FindInk(coverage, width, height);
+  if (PlaceInAtlas(width, height, coverage, entry)) {
+    entry.bytes = coverage.size();
+    return;
+  }
   entry.texture = render2d_.CreateCoverageTexture(width, height, coverage);
   entry.bytes = entry.texture != 0 ? coverage.size() : 0;
+}
+
+bool TextRenderer::PlaceInAtlas(int width, int height, const std::vector<uint8_t>& coverage,
+                                Entry& entry) {
+  if (width > kAtlasWidth || height > kAtlasHeight / 4 || atlas_.full) return false;
+  if (atlas_.texture == 0) {
+    atlas_.texture = render2d_.CreateCoverageTexture(kAtlasWidth, kAtlasHeight);
+    if (atlas_.texture == 0) {
+      atlas_.full = true;  // no atlas: every text has a texture of its own
+      return false;
+    }
+  }
+  // Writing into a texture that the frame's drawing already reads would make software GL
+  // finish that drawing first.
+  if (render2d_.CoverageDrawnThisFrame(atlas_.texture)) return false;
+  Atlas::Shelf* shelf = nullptr;
+  for (Atlas::Shelf& s : atlas_.shelves) {
+    if (s.height >= height && s.height <= height + height / 4 + 1 &&
+        s.used + width <= kAtlasWidth) {
+      shelf = &s;
+      break;
+    }
+  }
+  if (shelf == nullptr) {
+    if (atlas_.top + height > kAtlasHeight) {
+      atlas_.full = true;
+      return false;
+    }
+    atlas_.shelves.push_back(Atlas::Shelf{atlas_.top, height, 0});
+    atlas_.top += height;
+    shelf = &atlas_.shelves.back();
+  }
+  if (!render2d_.WriteCoverage(atlas_.texture, shelf->used, shelf->y, width, height, coverage)) {
+    return false;
+  }
+  entry.atlasX = shelf->used;
+  entry.atlasY = shelf->y;
+  shelf->used += width;
+  return true;
+}
+
+void TextRenderer::EmptyAtlasWhenFull() {
+  if (!atlas_.full || atlas_.texture == 0 || render2d_.CoverageInUse(atlas_.texture)) return;
+  for (auto it = lru_.begin(); it != lru_.end();) {
+    if (it->texture != 0 || it->atlasX < 0) {
+      ++it;
+      continue;
+    }
+    stats_.bytes -= it->bytes;
+    index_.erase(std::make_pair(it->font, it->text));
+    it = lru_.erase(it);
+  }
+  atlas_.shelves.clear();
+  atlas_.top = 0;
+  atlas_.full = false;
 }
 
 void TextRenderer::EvictBeyondLimits() {

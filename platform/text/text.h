@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <list>
 #include <map>
 #include <memory>
@@ -72,13 +73,32 @@ class TextRenderer {
  private:
   struct SharedFace;
   struct Font;
+  // A part of a rendered text with ink in it, in the text's own pixels.
+  struct Ink {
+    int x, y, width, height;
+  };
   struct Entry {
     int font = 0;
     std::string text;
-    unsigned texture = 0;
+    unsigned texture = 0;  // its own texture, or 0 when it lies in the atlas
+    int atlasX = -1, atlasY = -1;
     int width = 0;
     int height = 0;
     size_t bytes = 0;
+    std::vector<Ink> ink;  // only these parts are drawn
+  };
+  // One texture that holds many texts side by side in shelves of one height each, so that a
+  // frame's lines are drawn together. Space is only handed out, never given back: when it is
+  // full, new texts get textures of their own until the atlas is free of the frame's drawing,
+  // then every text in it is dropped and it starts empty.
+  struct Atlas {
+    struct Shelf {
+      int y, height, used;
+    };
+    unsigned texture = 0;
+    std::vector<Shelf> shelves;
+    int top = 0;  // where the next shelf begins
+    bool full = false;
   };
   struct KeyHash {
     size_t operator()(const std::pair<int, std::string>& key) const;
@@ -94,6 +114,11 @@ class TextRenderer {
   // The cached rendering of the text, made now if it is not held; most recently used first.
   const Entry& Lookup(int font, const std::string& cp932);
   void Rasterise(const Font& font, const std::string& cp932, Entry& entry);
+  // Puts the rendered text into the atlas if there is room and no drawing of this frame is
+  // in the way; false leaves it for a texture of its own.
+  bool PlaceInAtlas(int width, int height, const std::vector<uint8_t>& coverage, Entry& entry);
+  void EmptyAtlasWhenFull();
+  static std::vector<Ink> FindInk(const std::vector<uint8_t>& coverage, int width, int height);
   void EvictBeyondLimits();
   void DropFont(int font);
 
@@ -104,6 +129,7 @@ class TextRenderer {
   std::map<std::tuple<std::string, int, bool>, std::unique_ptr<SharedFace>> faces_;
   std::map<std::tuple<std::string, bool, bool>, std::pair<bool, FontFace>> faceLookups_;
   std::vector<std::unique_ptr<Font>> fonts_;
+  Atlas atlas_;
   Lru lru_;
   std::unordered_map<std::pair<int, std::string>, Lru::iterator, KeyHash> index_;
   Stats stats_;

@@ -199,7 +199,12 @@ int Window::Present() {
   FlushFrameClear();
   if (offscreen_) ShowOffscreen();
   if (capture_) CaptureShown();
-  if (pacing_ && !vsync_) Pace();
+  if (pacing_ && !vsync_) {
+    // Software GL draws a frame's picture only once it is handed over: hand it over now, so
+    // that the picture is drawn while the wait for the frame's time goes on, not after it.
+    glFlush();
+    Pace();
+  }
   const uint64_t before = SDL_GetPerformanceCounter();
   SDL_GL_SwapWindow(window_);
   if (pacing_ && vsync_) {

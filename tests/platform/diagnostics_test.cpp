@@ -70,6 +70,8 @@ TEST(Diagnostics, NormalPlayPrintsNothingButAMissingSoundDevice) {
 TEST(Diagnostics, EachDataFileThatFailsToLoadGetsOneLineWithItsPathAndWhy) {
   const std::string dir = MakeWorkFolder();
   std::ofstream(dir + "/dataQV/go.png") << "not a picture";
+  // A picture that starts well and breaks off: the decoder itself says nothing.
+  fs::resize_file(dir + "/dataQV/ready.png", fs::file_size(dir + "/dataQV/ready.png") / 2);
   std::ofstream(dir + "/dataQV/car.mqo") << "no model here";
   fs::remove(dir + "/dataQV/hit.wav");
   fs::remove(dir + "/dataQV/eneball.mqo");
@@ -77,6 +79,7 @@ TEST(Diagnostics, EachDataFileThatFailsToLoadGetsOneLineWithItsPathAndWhy) {
   const std::vector<std::string> lines = StderrOfAShortRun(dir);
   const std::set<std::string> expected = {
       "tesvari: cannot load dataQV/go.png: not a readable PNG image",
+      "tesvari: cannot load dataQV/ready.png: not a readable PNG image",
       "tesvari: cannot load dataQV/car.mqo: not a readable MQO model",
       "tesvari: cannot load dataQV/hit.wav: No such file or directory",
       "tesvari: cannot load dataQV/eneball.mqo: not a regular file",

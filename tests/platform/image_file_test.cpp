@@ -1,12 +1,16 @@
 // Image files: a PNG's size is read from its header and a huge image is refused before it is
 // decoded; the PNGs are built here, byte by byte.
+#include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <png.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -70,6 +74,102 @@ Bytes SmallPng() {
     for (int x = 0; x < 5; ++x) rows.insert(rows.end(), {uint8_t(x * 50), uint8_t(y * 100), 7});
   }
   return Png(5, 3, rows);
+}
+
+// A PNG of every kind the format has, written by libpng: a 13 x 7 picture whose samples run
+// through the whole range of the depth, so that every expansion and every 16-bit rounding shows.
+struct PngKind {
+  const char* what;
+  int colorType, depth;
+  bool interlaced = false;
+  bool transparency = false;  // a tRNS chunk: a colour key, or palette alphas
+  bool gamma = false;         // a gAMA chunk that a gamma-correcting reader would apply
+};
+
+int KindSample(const PngKind& kind, int x, int y, int channel) {
+  const int maxSample = (1 << kind.depth) - 1;
+  return (x * 7 + y * 29 + channel * 13) * (maxSample / 15 + 1) % (maxSample + 1);
+}
+
+bool WritePng(const std::string& path, const PngKind& kind) {
+  const int w = 13, h = 7;
+  const int maxSample = (1 << kind.depth) - 1;
+  const int channels = kind.colorType == PNG_COLOR_TYPE_RGB_ALPHA ? 4
+                       : kind.colorType == PNG_COLOR_TYPE_RGB     ? 3
+                       : kind.colorType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+                                                                   : 1;
+  // The rows are made before libpng may jump back on an error, so that nothing is skipped.
+  const size_t rowBytes = (size_t{w} * channels * kind.depth + 7) / 8;
+  std::vector<std::vector<png_byte>> rows(h, std::vector<png_byte>(rowBytes, 0));
+  std::vector<png_bytep> rowPointers;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      for (int c = 0; c < channels; ++c) {
+        const int sample = KindSample(kind, x, y, c);
+        const int bit = (x * channels + c) * kind.depth;
+        if (kind.depth == 16) {
+          rows[y][bit / 8] = png_byte(sample >> 8);
+          rows[y][bit / 8 + 1] = png_byte(sample);
+        } else {
+          rows[y][bit / 8] |= png_byte(sample << (8 - kind.depth - bit % 8));
+        }
+      }
+    }
+    rowPointers.push_back(rows[y].data());
+  }
+  png_color palette[256];
+  png_byte alphas[256];
+  for (int i = 0; i < 256; ++i) {
+    palette[i] = png_color{png_byte(i * 37), png_byte(255 - i * 11), png_byte(i * 91)};
+    alphas[i] = png_byte(i * 53);
+  }
+  // The colour key is the colour of the pixel at (1, 0).
+  png_color_16 key{};
+  key.gray = key.red = static_cast<png_uint_16>(KindSample(kind, 1, 0, 0));
+  key.green = static_cast<png_uint_16>(KindSample(kind, 1, 0, 1));
+  key.blue = static_cast<png_uint_16>(KindSample(kind, 1, 0, 2));
+
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png)) != 0) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, w, h, kind.depth, kind.colorType,
+               kind.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (kind.colorType == PNG_COLOR_TYPE_PALETTE) {
+    png_set_PLTE(png, info, palette, maxSample + 1);
+    if (kind.transparency) png_set_tRNS(png, info, alphas, std::min(maxSample + 1, 5), nullptr);
+  } else if (kind.transparency) {
+    png_set_tRNS(png, info, nullptr, 0, &key);
+  }
+  if (kind.gamma) png_set_gAMA(png, info, 1.0);
+  png_write_info(png, info);
+  png_write_image(png, rowPointers.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(file) == 0;
+}
+
+// What SDL_image makes of the file, as RGBA rows.
+bool DecodeWithSdlImage(const std::string& path, std::vector<uint8_t>& rgba) {
+  SDL_Surface* loaded = IMG_Load(path.c_str());
+  if (loaded == nullptr) return false;
+  SDL_Surface* converted = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(loaded);
+  if (converted == nullptr) return false;
+  rgba.clear();
+  for (int y = 0; y < converted->h; ++y) {
+    const auto* row = static_cast<const uint8_t*>(converted->pixels) + y * converted->pitch;
+    rgba.insert(rgba.end(), row, row + converted->w * 4);
+  }
+  SDL_FreeSurface(converted);
+  return true;
 }
 
 class ImageFile : public ::testing::Test {
@@ -162,6 +262,110 @@ TEST_F(ImageFile, LoadsAPictureWithinTheLimitsAndRefusesOneBeyondThem) {
   RgbaImage limited;
   EXPECT_FALSE(LoadRgbaImage(small, limited, 4));
   EXPECT_TRUE(LoadRgbaImage(small, limited, 5));
+}
+
+// The game's pictures have always been decoded by SDL_image; the kit's own PNG reading must
+// give the same pixels for every kind of PNG.
+TEST_F(ImageFile, EveryKindOfPngGivesThePixelsSdlImageGives) {
+  const PngKind kinds[] = {
+      {"grey 1 bit", PNG_COLOR_TYPE_GRAY, 1},
+      {"grey 2 bits", PNG_COLOR_TYPE_GRAY, 2},
+      {"grey 4 bits", PNG_COLOR_TYPE_GRAY, 4},
+      {"grey 8 bits", PNG_COLOR_TYPE_GRAY, 8},
+      {"grey 16 bits", PNG_COLOR_TYPE_GRAY, 16},
+      {"grey and alpha", PNG_COLOR_TYPE_GRAY_ALPHA, 8},
+      {"grey and alpha, 16 bits", PNG_COLOR_TYPE_GRAY_ALPHA, 16},
+      {"RGB", PNG_COLOR_TYPE_RGB, 8},
+      {"RGB 16 bits", PNG_COLOR_TYPE_RGB, 16},
+      {"RGB with a colour key", PNG_COLOR_TYPE_RGB, 8, false, true},
+      {"RGB with a gamma chunk", PNG_COLOR_TYPE_RGB, 8, false, false, true},
+      {"RGBA", PNG_COLOR_TYPE_RGB_ALPHA, 8},
+      {"RGBA 16 bits", PNG_COLOR_TYPE_RGB_ALPHA, 16},
+      {"RGBA interlaced", PNG_COLOR_TYPE_RGB_ALPHA, 8, true},
+      {"palette 1 bit", PNG_COLOR_TYPE_PALETTE, 1},
+      {"palette 4 bits", PNG_COLOR_TYPE_PALETTE, 4},
+      {"palette 8 bits", PNG_COLOR_TYPE_PALETTE, 8},
+      {"palette with alphas", PNG_COLOR_TYPE_PALETTE, 8, false, true},
+      {"palette 2 bits interlaced with alphas", PNG_COLOR_TYPE_PALETTE, 2, true, true},
+  };
+  for (const PngKind& kind : kinds) {
+    SCOPED_TRACE(kind.what);
+    const std::string path = Write(std::string("kind-") + kind.what + ".png", {});
+    ASSERT_TRUE(WritePng(path, kind));
+    std::vector<uint8_t> expected;
+    ASSERT_TRUE(DecodeWithSdlImage(path, expected)) << IMG_GetError();
+    RgbaImage image;
+    ASSERT_TRUE(LoadRgbaImage(path, image));
+    ASSERT_EQ(image.width, 13);
+    ASSERT_EQ(image.height, 7);
+    EXPECT_TRUE(image.pixels == expected);
+  }
+}
+
+// Grey with a colour key is the one kind SDL_image got wrong (colours that were never in the
+// file); the kit shows the grey, and the key's pixels see-through.
+TEST_F(ImageFile, GreyWithAColourKeyIsGreyWithItsKeyTransparent) {
+  const PngKind kind{"grey with a colour key", PNG_COLOR_TYPE_GRAY, 8, false, true};
+  const std::string path = Write("grey-key.png", {});
+  ASSERT_TRUE(WritePng(path, kind));
+  RgbaImage image;
+  ASSERT_TRUE(LoadRgbaImage(path, image));
+  ASSERT_EQ(image.width, 13);
+  ASSERT_EQ(image.height, 7);
+  const int key = KindSample(kind, 1, 0, 0);
+  int keyed = 0;
+  for (int y = 0; y < 7; ++y) {
+    for (int x = 0; x < 13; ++x) {
+      const uint8_t* p = &image.pixels[(y * 13 + x) * 4];
+      const int grey = KindSample(kind, x, y, 0);
+      ASSERT_EQ(p[0], grey) << x << "," << y;
+      ASSERT_EQ(p[1], grey) << x << "," << y;
+      ASSERT_EQ(p[2], grey) << x << "," << y;
+      ASSERT_EQ(p[3], grey == key ? 0 : 255) << x << "," << y;
+      keyed += grey == key;
+    }
+  }
+  EXPECT_GT(keyed, 0);
+}
+
+// A file that begins as a PNG and then breaks is refused without a word from the decoder: the
+// game says what failed in its own one line.
+TEST_F(ImageFile, ADamagedPngIsRefusedSilently) {
+  const std::string whole = Write("whole.png", {});
+  ASSERT_TRUE(WritePng(whole, PngKind{"RGBA", PNG_COLOR_TYPE_RGB_ALPHA, 8}));
+  std::ifstream in(whole, std::ios::binary);
+  const Bytes bytes((std::istreambuf_iterator<char>(in)), {});
+  Bytes badCrc = bytes;
+  badCrc[bytes.size() - 20] ^= 0x55;  // inside the image data, so its checksum fails
+  struct Case {
+    const char* what;
+    Bytes bytes;
+  };
+  const Case cases[] = {
+      {"cut after the header", Bytes(bytes.begin(), bytes.begin() + 40)},
+      {"cut in the image data", Bytes(bytes.begin(), bytes.end() - 30)},
+      {"a changed byte in the image data", badCrc},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = Write("damaged.png", c.bytes);
+    const std::string said = path + ".stderr";
+    written.push_back(said);
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    std::FILE* capture = std::fopen(said.c_str(), "w");
+    ASSERT_NE(capture, nullptr);
+    ::dup2(::fileno(capture), STDERR_FILENO);
+    RgbaImage image;
+    const bool loaded = LoadRgbaImage(path, image);
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    std::fclose(capture);
+    EXPECT_FALSE(loaded);
+    std::ifstream text(said);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(text)), {}), "");
+  }
 }
 
 TEST_F(ImageFile, RefusesFilesThatClaimTooManyPixels) {

@@ -194,6 +194,28 @@ TEST_F(Real2D, TransparencyFlagHonoursOrIgnoresTheAlpha) {
   EXPECT_TRUE(Near(f.at(110, 200), kGreen));
 }
 
+// Transparent pixels next to a shape take its colour, so a shape drawn larger fades out at its
+// edges in its own colour instead of darkening towards the black stored in the clear pixels.
+TEST_F(Real2D, ScaledShapesFadeOutInTheirOwnColour) {
+  const int image = Load("dot.png", 8, 8, [](int x, int y) {
+    return (x == 3 || x == 4) && (y == 3 || y == 4) ? kRed : Rgba{0, 0, 0, 0};
+  });
+  ASSERT_GE(image, 1);
+  kit.DrawRectangle(0, 0, 1000, 600, MakeColor(255, 255, 255), 1);
+  kit.DrawImageRotated(300, 300, 20.0, 0.0, image, 1, 0);
+  const Frame f = Grab();
+  int edge = 0;
+  for (int y = 220; y < 380; ++y) {
+    for (int x = 220; x < 380; ++x) {
+      const Rgba c = f.at(x, y);
+      ASSERT_GE(c.r, 250) << "darker at " << x << "," << y << ": " << Str(c);
+      ASSERT_LE(std::abs(c.g - c.b), 2) << x << "," << y << ": " << Str(c);
+      edge += c.g > 20 && c.g < 235;
+    }
+  }
+  EXPECT_GT(edge, 100) << "no faded edge was drawn";
+}
+
 TEST_F(Real2D, BlendModesOverAKnownBackground) {
   const Rgba bg{200, 100, 50, 255};
   const Rgba src{100, 50, 250, 255};

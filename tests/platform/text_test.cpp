@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "app/texts.h"
 #include "platform/real_kit.h"
+#include "platform/render/frame_clear.h"
 #include "test_kit.h"
 #include "platform/render/render2d.h"
 #include "platform/text/text.h"
@@ -33,6 +35,7 @@ struct Frame {
 };
 
 Frame Grab() {
+  FlushFrameClear();  // the kit's own reads carry out the frame's clear and held text first
   Frame f;
   f.px.resize(1000 * 600 * 4);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
@@ -222,6 +225,49 @@ TEST_F(RealText, TextColourIsThePackedColour) {
     }
     EXPECT_GT(exact, 200) << "colour " << std::hex << cases[i].color;
   }
+}
+
+// Texts are held back and drawn together, yet the picture is as if each had been drawn at
+// once: rectangles, other blend modes and texts in between keep their order.
+TEST_F(RealText, HeldBackTextsKeepTheirPlaceAmongOtherDrawings) {
+  const int font = kit.CreateFontToHandle("Consolas", 40, 5, 3, 2, 3, 0, -1);
+  ASSERT_GE(font, 1);
+  const unsigned white = MakeColor(255, 255, 255), red = MakeColor(255, 0, 0);
+  // Rendered before anything is drawn, the texts share one texture and could go in one draw.
+  for (const char* text : {"Over 12.34s  --  AB", "under a blend", "added 9", "inverted", "last"}) {
+    ASSERT_GT(kit.MeasureFormattedText(font, "%s", text), 0);
+  }
+  // Each step draws one thing; `flushEach` lets each go to GL before the next is asked for.
+  const std::vector<std::function<void()>> steps = {
+      [&] { kit.DrawFormattedText(20, 20, white, font, "%s", "Over 12.34s  --  AB"); },
+      [&] { kit.DrawRectangle(60, 10, 160, 80, MakeColor(0, 0, 200), 1); },
+      [&] { kit.DrawFormattedText(40, 30, red, font, "%s", "under a blend"); },
+      [&] { kit.SetBlendMode(kBlendAlpha, 100); },
+      [&] { kit.DrawRectangle(30, 25, 300, 60, MakeColor(0, 200, 0), 1); },
+      [&] { kit.SetBlendMode(kBlendAdd, 200); },
+      [&] { kit.DrawFormattedText(25, 50, MakeColor(0, 100, 255), font, "%s", "added 9"); },
+      [&] { kit.SetBlendMode(kBlendInvert, 255); },
+      [&] { kit.DrawFormattedText(200, 40, white, font, "%s", "inverted"); },
+      [&] { kit.SetBlendMode(kBlendNone, 0); },
+      [&] { kit.DrawFormattedText(100, 45, red, font, "%s", "last"); },
+  };
+  auto paint = [&](const std::vector<size_t>& order, bool flushEach) {
+    Fill(Rgb{10, 20, 30});
+    for (size_t i : order) {
+      steps[i]();
+      if (flushEach) FlushFrameClear();
+    }
+    kit.SetBlendMode(kBlendNone, 0);
+    return Grab();
+  };
+  std::vector<size_t> order(steps.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  const Frame oneByOne = paint(order, true);
+  const Frame together = paint(order, false);
+  EXPECT_TRUE(together.px == oneByOne.px);
+  // The order shows in the picture, so a change of it would have been seen.
+  std::swap(order[0], order[1]);
+  EXPECT_FALSE(paint(order, false).px == oneByOne.px);
 }
 
 // Bit 1 of the font type smooths the edges; without it every pixel is text, outline or ground.
