@@ -149,9 +149,10 @@ std::vector<uint8_t> RealKit::ReadShownPixels(int& width, int& height) {
 
 unsigned RealKit::ReadPixel(int x, int y) {
   if (!HasGL()) return 0;
-  std::vector<uint8_t> rows = window_->ReadPixels();
-  if (x < 0 || y < 0 || x >= window_->width() || y >= window_->height()) return 0;
-  const uint8_t* p = &rows[(static_cast<size_t>(y) * window_->width() + x) * 4];
+  // One pixel read back, not the whole picture: pixel tests ask for thousands.
+  const std::vector<uint8_t> rows = window_->ReadPixels(x, y, 1, 1);
+  if (rows.size() != 4) return 0;
+  const uint8_t* p = rows.data();
   return (unsigned{p[0]} << 24) | (unsigned{p[1]} << 16) | (unsigned{p[2]} << 8) | p[3];
 }
 

@@ -41,11 +41,12 @@ bool DisplayRunsAt60(SDL_Window* window) {
   return mode.refresh_rate == 59 || mode.refresh_rate == 60;
 }
 
-// The bound read buffer's pixels as RGBA rows, top row first (GL counts rows from the bottom).
-std::vector<uint8_t> ReadBoundPixels(int width, int height) {
+// The bound read buffer's pixels as RGBA rows, top row first (GL counts rows from the bottom),
+// from the rectangle whose bottom-left in GL's rows is (x, y).
+std::vector<uint8_t> ReadBoundPixels(int width, int height, int x = 0, int y = 0) {
   std::vector<uint8_t> upsideDown(static_cast<size_t>(width) * height * 4);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, upsideDown.data());
+  glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, upsideDown.data());
   std::vector<uint8_t> rows(upsideDown.size());
   const size_t stride = static_cast<size_t>(width) * 4;
   for (int y = 0; y < height; ++y) {
@@ -254,25 +255,29 @@ bool Window::IsScancodeDown(int scancode) const {
   return keys != nullptr && scancode >= 0 && scancode < count && keys[scancode] != 0;
 }
 
-std::vector<uint8_t> Window::ReadPixels() const {
+std::vector<uint8_t> Window::ReadPixels(int x, int y, int width, int height) const {
   std::vector<uint8_t> rows;
-  if (context_ == nullptr) return rows;
+  if (context_ == nullptr || x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > width_ ||
+      y + height > height_) {
+    return rows;
+  }
   FlushFrameClear();
+  const int glY = height_ - y - height;
   GLint drawn = 0;
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawn);
   if (offscreen_) {
-    // Multisampled pixels are read through the resolved copy.
+    // Multisampled pixels are read through the resolved copy (of the part that is read).
     glBindFramebuffer(GL_READ_FRAMEBUFFER, drawFbo_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
-    glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT,
-                      GL_NEAREST);
+    glBlitFramebuffer(x, glY, x + width, glY + height, x, glY, x + width, glY + height,
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_);
     glReadBuffer(GL_COLOR_ATTACHMENT0);
   } else {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     glReadBuffer(GL_BACK);
   }
-  rows = ReadBoundPixels(width_, height_);
+  rows = ReadBoundPixels(width, height, x, glY);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawn));
   return rows;
 }

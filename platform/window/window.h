@@ -48,8 +48,10 @@ class Window {
   bool IsScancodeDown(int scancode) const;
   const Gamepads& gamepads() const { return gamepads_; }
 
-  // The game's 1000 x 600 picture as RGBA rows, top row first.
-  std::vector<uint8_t> ReadPixels() const;
+  // The game's 1000 x 600 picture as RGBA rows, top row first; or only the part of it whose
+  // top-left is (x, y), y down (a part outside the picture gives nothing).
+  std::vector<uint8_t> ReadPixels() const { return ReadPixels(0, 0, width_, height_); }
+  std::vector<uint8_t> ReadPixels(int x, int y, int width, int height) const;
   int width() const { return width_; }
   int height() const { return height_; }
 
