@@ -72,6 +72,8 @@ class Render2D {
 
   void DrawQuad(const Corner (&corners)[4], unsigned texture, Shade shade, unsigned color,
                 const BlendState& blend);
+  // The text shader, for held-back coverage (render2d_text.cpp).
+  void StartTextProgram();
   // Draws the held-back coverage in one draw; GL state the caller may rely on (3D drawing
   // between two of its own calls) is left as it was.
   static void DrawHeldCoverage(void* self);
