@@ -56,16 +56,16 @@ void main() {
 }  // namespace
 
 void Render2D::StartTextProgram() {
-textProgram_ = CompileProgram("2D text", kTextVertexShader, kTextFragmentShader);
-if (textProgram_ != 0) {
-  tRects_ = glGetUniformLocation(textProgram_, "uRects");
-  tUvs_ = glGetUniformLocation(textProgram_, "uUvs");
-  tColors_ = glGetUniformLocation(textProgram_, "uColors");
-  tScreen_ = glGetUniformLocation(textProgram_, "uScreen");
-  tTexture_ = glGetUniformLocation(textProgram_, "uTexture");
-  tAlphaScale_ = glGetUniformLocation(textProgram_, "uAlphaScale");
-  tInvert_ = glGetUniformLocation(textProgram_, "uInvert");
-}
+  textProgram_ = CompileProgram("2D text", kTextVertexShader, kTextFragmentShader);
+  if (textProgram_ != 0) {
+    tRects_ = glGetUniformLocation(textProgram_, "uRects");
+    tUvs_ = glGetUniformLocation(textProgram_, "uUvs");
+    tColors_ = glGetUniformLocation(textProgram_, "uColors");
+    tScreen_ = glGetUniformLocation(textProgram_, "uScreen");
+    tTexture_ = glGetUniformLocation(textProgram_, "uTexture");
+    tAlphaScale_ = glGetUniformLocation(textProgram_, "uAlphaScale");
+    tInvert_ = glGetUniformLocation(textProgram_, "uInvert");
+  }
 }
 
 // ---- Text bitmaps ----
