@@ -70,16 +70,12 @@ void Render2D::StartTextProgram() {
 
 // ---- Text bitmaps ----
 
-unsigned Render2D::CreateCoverageTexture(int width, int height,
-                                         const std::vector<uint8_t>& coverage) {
-  if (width <= 0 || height <= 0 || width > maxTextureSize_ || height > maxTextureSize_ ||
-      coverage.size() < static_cast<size_t>(width) * height * 2) {
-    return 0;
-  }
+namespace {
+
+// A two-channel texture drawn 1:1 at whole pixels; data may be null (the texture starts empty).
+GLuint NewCoverageTexture(int width, int height, const uint8_t* data) {
   const GLuint texture = StartTextureUpload();
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, width, height, 0, GL_RG, GL_UNSIGNED_BYTE,
-               coverage.data());
-  // Text is always drawn 1:1 at whole pixels.
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, width, height, 0, GL_RG, GL_UNSIGNED_BYTE, data);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -88,16 +84,20 @@ unsigned Render2D::CreateCoverageTexture(int width, int height,
   return texture;
 }
 
+}  // namespace
+
+unsigned Render2D::CreateCoverageTexture(int width, int height,
+                                         const std::vector<uint8_t>& coverage) {
+  if (width <= 0 || height <= 0 || width > maxTextureSize_ || height > maxTextureSize_ ||
+      coverage.size() < static_cast<size_t>(width) * height * 2) {
+    return 0;
+  }
+  return NewCoverageTexture(width, height, coverage.data());
+}
+
 unsigned Render2D::CreateCoverageTexture(int width, int height) {
   if (width <= 0 || height <= 0 || width > maxTextureSize_ || height > maxTextureSize_) return 0;
-  const GLuint texture = StartTextureUpload();
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, width, height, 0, GL_RG, GL_UNSIGNED_BYTE, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  CheckGLError("text atlas");
-  return texture;
+  return NewCoverageTexture(width, height, nullptr);
 }
 
 bool Render2D::WriteCoverage(unsigned texture, int x, int y, int width, int height,
