@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include "../lock_holder.h"
+#include "../replay_child.h"
 
 namespace fs = std::filesystem;
 
@@ -262,9 +263,7 @@ StartedGame StartGame(const GameFolder& folder, const std::string& keys,
     ::unsetenv("XDG_DATA_HOME");
     ::unsetenv("XDG_CACHE_HOME");
     ::setenv("MESA_SHADER_CACHE_DIR", shaderCache.c_str(), 1);
-    // Mesa's software renderer draws in the game's own thread: with several games on two cores
-    // its helper threads only add switching.
-    ::setenv("LP_NUM_THREADS", "0", 1);
+    DrawInTheGamesOwnThread();
     if (!game.xauth.empty()) ::setenv("XAUTHORITY", game.xauth.c_str(), 1);
     for (const std::string& e : extraEnv) ::putenv(const_cast<char*>(e.c_str()));
     const std::string frames = std::to_string(kFrameLimit);

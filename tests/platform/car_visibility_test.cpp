@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../replay_child.h"
 #include "platform/readers/image_file.h"
 
 namespace {
@@ -47,15 +48,7 @@ pid_t StartReplay(const std::string& dir, const std::string& keys, const std::st
                                    std::to_string(kShotFrame) + ":" + shot};
   const pid_t pid = ::fork();
   if (pid == 0) {
-    if (::chdir(dir.c_str()) != 0) ::_exit(127);
-    // Mesa's software renderer draws in the game's own thread: with five games on two cores its
-    // helper threads only add switching, and the picture is the same.
-    ::setenv("LP_NUM_THREADS", "0", 1);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
+    ExecGameIn(dir, args);
   }
   return pid;
 }

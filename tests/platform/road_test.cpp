@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../replay_child.h"
 #include "platform/readers/image_file.h"
 #include "ranking/ranking.h"
 
@@ -66,15 +67,7 @@ ReplayRun RunReplay(const std::string& dir, const std::vector<std::string>& extr
   if (pid == 0) {
     ::dup2(pipeFds[1], STDOUT_FILENO);
     ::close(pipeFds[0]);
-    if (::chdir(dir.c_str()) != 0) ::_exit(127);
-    // Mesa's software renderer draws in the game's own thread: with two games on two cores its
-    // helper threads only add switching, and the picture is the same.
-    ::setenv("LP_NUM_THREADS", "0", 1);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
+    ExecGameIn(dir, args);
   }
   ::close(pipeFds[1]);
   ReplayRun run;
