@@ -76,7 +76,6 @@ void main() {
 )";
 
 const char* kLitFragment = R"(
-#define MAX_SPOTS 4
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
@@ -95,21 +94,46 @@ uniform float uUseTexture;
 uniform sampler2D uTexture;
 uniform vec3 uEye;
 
-uniform int uSpotCount;
-uniform vec3 uSpotPosition[MAX_SPOTS];
-uniform vec3 uSpotDirection[MAX_SPOTS];
-uniform vec2 uSpotCone[MAX_SPOTS];  // cosines of half the outer and half the inner cone angle
-uniform float uSpotRange[MAX_SPOTS];
-uniform vec3 uSpotAttenuation[MAX_SPOTS];
-uniform vec3 uSpotDiffuse[MAX_SPOTS];
-uniform vec3 uSpotSpecular[MAX_SPOTS];
-uniform vec3 uSpotAmbient[MAX_SPOTS];
+#if SPOTS > 0
+uniform vec3 uSpotPosition[SPOTS];
+uniform vec3 uSpotDirection[SPOTS];
+uniform vec2 uSpotCone[SPOTS];  // cosines of half the outer and half the inner cone angle
+uniform float uSpotRange[SPOTS];
+uniform vec3 uSpotAttenuation[SPOTS];
+uniform vec3 uSpotDiffuse[SPOTS];
+uniform vec3 uSpotSpecular[SPOTS];
+uniform vec3 uSpotAmbient[SPOTS];
+#endif
 
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowBias;
 
 uniform float uAlphaScale;
 uniform float uInvert;
+
+#if SPOTS > 0
+// One spot light's terms. Written without `continue`: software GL keeps a loop's lanes apart
+// with masks, and a loop that can skip is far dearer to it than a plain test.
+void AddSpot(int i, vec3 base, vec3 n, vec3 v, inout vec3 lightSum, inout vec3 specular) {
+  vec3 toLight = uSpotPosition[i] - vWorld;
+  float d = length(toLight);
+  vec3 l = d > 0.0 ? toLight / d : vec3(0.0, 1.0, 0.0);
+  float rho = dot(-l, uSpotDirection[i]);
+  float cone = clamp((rho - uSpotCone[i].x) / max(uSpotCone[i].y - uSpotCone[i].x, 1e-6), 0.0, 1.0);
+  if (d <= uSpotRange[i] && cone > 0.0) {
+    vec3 a = uSpotAttenuation[i];
+    float denominator = a.x + a.y * d + a.z * d * d;
+    float strength = cone / (denominator > 0.0 ? denominator : 1.0);
+    lightSum += base * uAmbient * uSpotAmbient[i] * strength;
+    float nl = dot(n, l);
+    if (nl > 0.0) {
+      lightSum += base * uDiffuse * uSpotDiffuse[i] * (nl * strength);
+      float highlight = pow(max(dot(n, normalize(l + v)), 1e-6), uPower);
+      specular += uSpecular * uSpotSpecular[i] * (highlight * strength);
+    }
+  }
+}
+#endif
 
 void main() {
   vec3 base = vColor.rgb;
@@ -127,29 +151,11 @@ void main() {
 #endif
   vec3 lightSum = vUnshadowed + diffuse;
 
-#ifdef SPOTS
+#if SPOTS > 0
   {
     vec3 n = normalize(vNormal);
     vec3 v = normalize(uEye - vWorld);
-    for (int i = 0; i < uSpotCount; ++i) {
-      vec3 toLight = uSpotPosition[i] - vWorld;
-      float d = length(toLight);
-      if (d > uSpotRange[i]) continue;
-      vec3 l = d > 0.0 ? toLight / d : vec3(0.0, 1.0, 0.0);
-      float rho = dot(-l, uSpotDirection[i]);
-      float cone = clamp((rho - uSpotCone[i].x) / max(uSpotCone[i].y - uSpotCone[i].x, 1e-6), 0.0, 1.0);
-      if (cone <= 0.0) continue;
-      vec3 a = uSpotAttenuation[i];
-      float denominator = a.x + a.y * d + a.z * d * d;
-      float strength = cone / (denominator > 0.0 ? denominator : 1.0);
-      lightSum += base * uAmbient * uSpotAmbient[i] * strength;
-      float nl = dot(n, l);
-      if (nl > 0.0) {
-        lightSum += base * uDiffuse * uSpotDiffuse[i] * (nl * strength);
-        float highlight = pow(max(dot(n, normalize(l + v)), 1e-6), uPower);
-        specular += uSpecular * uSpotSpecular[i] * (highlight * strength);
-      }
-    }
+    for (int i = 0; i < SPOTS; ++i) AddSpot(i, base, n, v, lightSum, specular);
   }
 #endif
 
@@ -193,12 +199,12 @@ void main() {}
 
 }  // namespace
 
-LightingProgram MakeLightingProgram(bool spots, bool shadows, bool textured) {
-  static_assert(kMaxSpotLights == 4, "MAX_SPOTS in the shader");
+LightingProgram MakeLightingProgram(int spots, bool shadows, bool textured) {
   // Software GL runs every instruction of a shader whether a branch is taken or not, so the
-  // spot-light, shadow and texture code are only compiled into the variants that use them.
+  // spot-light, shadow and texture code are only compiled into the variants that use them,
+  // and the spot lights' loop runs a fixed count.
   std::string fragment = "#version 330 core\n";
-  if (spots) fragment += "#define SPOTS\n";
+  fragment += "#define SPOTS " + std::to_string(spots) + "\n";
   if (shadows) fragment += "#define SHADOWS\n";
   if (textured) fragment += "#define TEXTURED\n";
   fragment += kLitFragment;
@@ -223,7 +229,6 @@ LightingProgram MakeLightingProgram(bool spots, bool shadows, bool textured) {
   p.dirDiffuse = at("uDirDiffuse");
   p.dirSpecular = at("uDirSpecular");
   p.dirAmbient = at("uDirAmbient");
-  p.spotCount = at("uSpotCount");
   p.spotPosition = at("uSpotPosition");
   p.spotDirection = at("uSpotDirection");
   p.spotCone = at("uSpotCone");

@@ -20,8 +20,7 @@ struct LightingProgram {
   // Per frame: camera, lights, shadow
   GLint viewProjection = -1, eye = -1;
   GLint dirOn = -1, dirDirection = -1, dirDiffuse = -1, dirSpecular = -1, dirAmbient = -1;
-  GLint spotCount = -1, spotPosition = -1, spotDirection = -1, spotCone = -1, spotRange = -1,
-        spotAttenuation = -1, spotDiffuse = -1, spotSpecular = -1, spotAmbient = -1;
+  GLint spotPosition = -1, spotDirection = -1, spotCone = -1, spotRange = -1, spotAttenuation = -1, spotDiffuse = -1, spotSpecular = -1, spotAmbient = -1;
   GLint shadowMatrix = -1, shadowBias = -1;
 };
 
@@ -32,7 +31,8 @@ struct DepthProgram {
   GLint model = -1, viewProjection = -1, boxMin = -1, boxMax = -1;
 };
 
-// Compile and link; program 0 when the driver refuses (the log goes to stderr). The variants
-// with spot lights and with shadows carry that code; the others leave it out.
-LightingProgram MakeLightingProgram(bool spots, bool shadows, bool textured);
+// Compile and link; program 0 when the driver refuses (the log goes to stderr). A variant
+// carries the code of `spots` spot lights (0 to kMaxSpotLights), and the shadow and texture
+// code only when asked for.
+LightingProgram MakeLightingProgram(int spots, bool shadows, bool textured);
 DepthProgram MakeDepthProgram();

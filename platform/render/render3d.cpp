@@ -34,10 +34,15 @@ GLuint UploadTexture(const std::string& path, bool* opaque) {
 
 // The lit program variant for the lights and shadow map in use and the model's textures.
 int Variant(const Render3D& r, const Render3D::Model& m) {
-  bool spots = false;
-  for (const Render3D::SpotLight& s : r.spots) spots |= s.on;
+  int spots = 0;
+  for (const Render3D::SpotLight& s : r.spots) spots += s.on ? 1 : 0;
   const ShadowMap* map = r.usedShadowMap >= 0 ? &r.shadowMaps[r.usedShadowMap] : nullptr;
-  return (spots ? 1 : 0) | (map != nullptr && map->rendered ? 2 : 0) | (m.textured ? 4 : 0);
+  return std::min(spots, kMaxSpotLights) * 4 + (map != nullptr && map->rendered ? 2 : 0) +
+         (m.textured ? 1 : 0);
+}
+
+LightingProgram MakeVariant(int variant) {
+  return MakeLightingProgram(variant / 4, (variant & 2) != 0, (variant & 1) != 0);
 }
 
 void UploadScene(Render3D& r, const LightingProgram& p) {
@@ -66,7 +71,6 @@ void UploadScene(Render3D& r, const LightingProgram& p) {
     range[count] = s.range;
     ++count;
   }
-  glUniform1i(p.spotCount, count);
   if (count > 0) {
     glUniform3fv(p.spotPosition, count, glm::value_ptr(position[0]));
     glUniform3fv(p.spotDirection, count, glm::value_ptr(direction[0]));
@@ -88,9 +92,7 @@ void UploadScene(Render3D& r, const LightingProgram& p) {
 }  // namespace
 
 Render3D::Render3D(int width, int height) : width(width), height(height) {
-  for (int v = 0; v < kVariants; ++v) {
-    lit[v] = MakeLightingProgram((v & 1) != 0, (v & 2) != 0, (v & 4) != 0);
-  }
+  for (int v = 0; v < kVariantsBuiltFirst; ++v) lit[v] = MakeVariant(v);
   depth = MakeDepthProgram();
 
   // A 1 x 1 map at the far depth: everything compared against it is lit.
@@ -132,8 +134,8 @@ Render3D::~Render3D() {
 }
 
 bool Render3D::ok() const {
-  for (const LightingProgram& p : lit) {
-    if (p.program == 0) return false;
+  for (int v = 0; v < kVariantsBuiltFirst; ++v) {
+    if (lit[v].program == 0) return false;
   }
   return depth.program != 0;
 }
@@ -287,7 +289,9 @@ void DrawLitModel(Render3D& r, const Render3D::Model& m, const glm::mat4& world,
   glFrontFace(mirrored ? GL_CW : GL_CCW);
 
   const int variant = Variant(r, m);
+  if (r.lit[variant].program == 0) r.lit[variant] = MakeVariant(variant);
   const LightingProgram& lit = r.lit[variant];
+  if (lit.program == 0) return;  // refused by the driver (said on stderr): drawn without
   glUseProgram(lit.program);
   if (r.uploadedVersion[variant] != r.sceneVersion) {
     UploadScene(r, lit);

@@ -85,8 +85,11 @@ struct Render3D {
   void SceneChanged() { ++sceneVersion; }
 
   int width, height;
-  // Lit programs: bit 0 with spot lights, bit 1 with shadows, bit 2 with textures.
-  static constexpr int kVariants = 8;
+  // Lit programs: bit 0 with textures, bit 1 with shadows, and the number of spot lights on
+  // above them (variant = spots x 4 + ...). Those with no spot light or one are built with the
+  // renderer; more lights than the game's one get theirs when first drawn with.
+  static constexpr int kVariants = (kMaxSpotLights + 1) * 4;
+  static constexpr int kVariantsBuiltFirst = 2 * 4;
   LightingProgram lit[kVariants];
   DepthProgram depth;
   GLuint noShadowTexture = 0;  // bound while no map is in use, so the sampler has a texture

@@ -441,6 +441,36 @@ TEST_F(Render3DTest, SpotLightLightsItsConeAndFadesWithDistance) {
   }
 }
 
+// Lights add up, four at most: the ground below lights of 1 / (0.01 x 600) each.
+TEST_F(Render3DTest, SpotLightsAddUpToFourAtOnce) {
+  Material white;
+  white.dif = 1.0f, white.emi = 0.0f;
+  const int ground = Load("ground.mqo", Ground(white, 3000));
+  ASSERT_GE(ground, 0);
+  Darkness();
+  LookDownFrom(1500.0f);
+  const float outer = static_cast<float>(kPi / 2), inner = static_cast<float>(kPi / 4);
+  struct Lit {
+    int lightsOn, grey;
+  };
+  const Lit lit[] = {{1, 43}, {2, 85}, {3, 128}, {4, 170}, {5, 170}, {2, 85}};
+  std::vector<int> lights;
+  for (const Lit& l : lit) {
+    SCOPED_TRACE(std::to_string(l.lightsOn) + " lights on");
+    while (static_cast<int>(lights.size()) < l.lightsOn) {
+      lights.push_back(kit.CreateSpotLight(MakeVec3(0, 600, 0), MakeVec3(0, -1, 0), outer, inner,
+                                           1000, 0, 0.01f, 0));
+      ASSERT_GE(lights.back(), 0);
+    }
+    for (size_t i = 0; i < lights.size(); ++i) {
+      kit.SetLightEnabled(lights[i], static_cast<int>(i) < l.lightsOn ? 1 : 0);
+    }
+    kit.ClearFrame();
+    kit.DrawModel(ground);
+    ExpectNear(Grab().at(500, 300), {l.grey, l.grey, l.grey}, 4, "below the lights");
+  }
+}
+
 // ---- Shadows --------------------------------------------------------------------------------
 
 // A box hovering at y 100..200 over the ground, the light travelling along (1, -1, 0): its
