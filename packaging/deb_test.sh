@@ -92,11 +92,12 @@ grep -v 'running with root privileges' "$work/lintian.txt" || true
 
 # The packaged game, started from an empty folder, reads the packaged data (no line about a
 # file it cannot load) and keeps its files in the player's own folder. A terminate signal
-# ends it with status 0 once its window is up.
+# ends it with status 0 once its window is up. Its pictures are not looked at: Mesa's software
+# renderer is told to leave the pixels unshaded, in the game's own thread.
 mkdir "$work/elsewhere"
 cd "$work/elsewhere"
 status=0
-HOME="$work/home" XDG_DATA_HOME="$work/home/data" \
+HOME="$work/home" XDG_DATA_HOME="$work/home/data" LP_PERF=no_shade LP_NUM_THREADS=0 \
   timeout --preserve-status 3 "$root/usr/games/tesvari" 2> "$work/game.err" || status=$?
 [ "$status" -eq 0 ] || { cat "$work/game.err"; fail "the packaged game ended with status $status"; }
 ! grep -q 'cannot load' "$work/game.err" || { cat "$work/game.err"; fail "data not found"; }

@@ -4,10 +4,10 @@
 # seconds of a run on two quiet cores; the tests that mostly wait (on a stopped game's lock) go
 # beside the car test, whose five games keep both cores busy.
 set(tesvari_game_runs
-  "^CarVisibility\\." 30
+  "^CarVisibility$" 30
   "^SharedRanking\\.ALockHeld" 25
   "^OddFiles\\." 8
-  "^Road\\." 4
+  "^Road$" 8
   "^BadInput\\." 3)
 foreach(test IN LISTS platform_tests tesvari_e2e_tests_TESTS tesvari_network_share_tests_TESTS
         shared_ranking_beside)

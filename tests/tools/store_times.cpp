@@ -5,19 +5,24 @@
 //   tesvari-store-times --show FILE      prints the thirty places as the game's board has them
 //
 // Between two times it runs "frames" of about a millisecond: a time that waits for another
-// game's lock is tried again once a frame, as on the game's title, and the next race ends only
-// once it is stored. At the end it quits as the game does.
+// game's lock is tried again once a frame, as on the game's title, and the next race ends once
+// it is stored or after two seconds of title. At the end it quits as the game does.
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/files/files.h"
 #include "ranking/ranking_file.h"
 
 namespace {
 
 void Frame() { ::usleep(1000 + static_cast<useconds_t>(std::rand() % 1000)); }
+
+// How long the player stays on the title before the next race, at most: counted in time, not
+// frames, so that a loaded machine's late wake-ups do not stretch it.
+constexpr long kTitleMs = 2000;
 
 }  // namespace
 
@@ -59,7 +64,8 @@ int main(int argc, char** argv) {
     if (p != kNoPlace) InsertTime(ranking, p, t, code);
     // Leaving the result, then title frames until the time is in the file.
     file.Store(ranking, true, t, code);
-    for (int frames = 0; file.waiting() && frames < 2000; ++frames) {
+    const long leftResult = files::MonotonicMs();
+    while (file.waiting() && files::MonotonicMs() - leftResult < kTitleMs) {
       Frame();
       file.RetryWaiting(ranking);
     }
