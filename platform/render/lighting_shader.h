@@ -20,7 +20,8 @@ struct LightingProgram {
   // Per frame: camera, lights, shadow
   GLint viewProjection = -1, eye = -1;
   GLint dirOn = -1, dirDirection = -1, dirDiffuse = -1, dirSpecular = -1, dirAmbient = -1;
-  GLint spotPosition = -1, spotDirection = -1, spotCone = -1, spotRange = -1, spotAttenuation = -1, spotDiffuse = -1, spotSpecular = -1, spotAmbient = -1;
+  GLint spotPosition = -1, spotDirection = -1, spotCone = -1, spotRange = -1,
+        spotAttenuation = -1, spotDiffuse = -1, spotSpecular = -1, spotAmbient = -1;
   GLint shadowMatrix = -1, shadowBias = -1;
 };
 

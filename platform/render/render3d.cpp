@@ -291,7 +291,7 @@ void DrawLitModel(Render3D& r, const Render3D::Model& m, const glm::mat4& world,
   const int variant = Variant(r, m);
   if (r.lit[variant].program == 0) r.lit[variant] = MakeVariant(variant);
   const LightingProgram& lit = r.lit[variant];
-  if (lit.program == 0) return;  // refused by the driver (said on stderr): drawn without
+  if (lit.program == 0) return;  // refused by the driver (its log went to stderr): not drawn
   glUseProgram(lit.program);
   if (r.uploadedVersion[variant] != r.sceneVersion) {
     UploadScene(r, lit);
