@@ -87,6 +87,7 @@ void RealKit::DrawModel(int model) {
   // would cost vertex work and clipping for nothing.
   if (OutsideView(*m, world, casting ? r.passViewProjection : r.viewProjection)) return;
   if (casting) {
+    AddCaster(r.passCast, MapMatrix(r.passViewProjection), world, m->boxMin, m->boxMax);
     DrawCaster(r, *m, world);
   } else {
     DrawLitModel(r, *m, world, blend_);
@@ -221,6 +222,7 @@ void RealKit::BeginShadowMapPass(int shadowMap) {
   glUniform3fv(r.depth.boxMin, 1, glm::value_ptr(map->boxMin));
   glUniform3fv(r.depth.boxMax, 1, glm::value_ptr(map->boxMax));
   for (int plane = 0; plane < 6; ++plane) glEnable(GL_CLIP_DISTANCE0 + plane);
+  r.passCast = CastArea{};
   r.activeShadowMap = shadowMap;
 }
 
@@ -232,10 +234,8 @@ void RealKit::EndShadowMapPass() {
   for (int plane = 0; plane < 6; ++plane) glDisable(GL_CLIP_DISTANCE0 + plane);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(r.savedFramebuffer));
   glViewport(r.savedViewport[0], r.savedViewport[1], r.savedViewport[2], r.savedViewport[3]);
-  // Clip space -1..1 to map coordinates and depth 0..1.
-  const glm::mat4 toMap = glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)),
-                                     glm::vec3(0.5f));
-  map->passMatrix = toMap * r.passViewProjection;
+  map->passMatrix = MapMatrix(r.passViewProjection);
+  map->passCast = r.passCast;
   map->rendered = true;
   r.activeShadowMap = -1;
   r.SceneChanged();

@@ -20,6 +20,9 @@ namespace {
 
 constexpr double kFovY = 1.0471975803375244;  // 60 degrees
 constexpr float kShadowBiasWorld = 0.5f;      // world units along the light, against acne
+// Texels round the casters' area that a lookup may still read: the four texels of its filter
+// and one more for the edges of rasterised casters.
+constexpr float kShadowReachTexels = 3.0f;
 
 // opaque tells whether every texel has full alpha.
 GLuint UploadTexture(const std::string& path, bool* opaque) {
@@ -173,6 +176,11 @@ std::unique_ptr<Render3D::Model> BuildModel(const MqoModel& data, const std::str
   if (!data.vertices.empty()) {
     BoundingSphere(data.vertices[0].position, data.vertices.size(),
                    sizeof(MqoVertex) / sizeof(float), &model->boundsCentre, &model->boundsRadius);
+    model->boxMin = model->boxMax = glm::make_vec3(data.vertices[0].position);
+    for (const MqoVertex& v : data.vertices) {
+      model->boxMin = glm::min(model->boxMin, glm::make_vec3(v.position));
+      model->boxMax = glm::max(model->boxMax, glm::make_vec3(v.position));
+    }
   }
   for (const MqoVertex& v : data.vertices) model->opaque = model->opaque && v.color[3] >= 1.0f;
   GLint previousVao = 0, previousTexture = 0;
@@ -273,6 +281,54 @@ void DrawCaster(Render3D& r, const Render3D::Model& m, const glm::mat4& world) {
   }
 }
 
+namespace {
+
+// What a lit draw sends each program it uses.
+struct PlacedModel {
+  const glm::mat4& world;
+  glm::mat3 normalMatrix;
+  float alpha, invert;
+};
+
+// The model's batches in one program variant.
+void DrawBatches(Render3D& r, const Render3D::Model& m, const PlacedModel& placed, int variant) {
+  if (r.lit[variant].program == 0) r.lit[variant] = MakeVariant(variant);
+  const LightingProgram& lit = r.lit[variant];
+  if (lit.program == 0) return;  // refused by the driver (its log went to stderr): not drawn
+  glUseProgram(lit.program);
+  if (r.uploadedVersion[variant] != r.sceneVersion) {
+    UploadScene(r, lit);
+    r.uploadedVersion[variant] = r.sceneVersion;
+  }
+  glUniformMatrix4fv(lit.model, 1, GL_FALSE, glm::value_ptr(placed.world));
+  glUniformMatrix3fv(lit.normalMatrix, 1, GL_FALSE, glm::value_ptr(placed.normalMatrix));
+  glUniform1f(lit.alphaScale, placed.alpha);
+  glUniform1f(lit.invert, placed.invert);
+  for (const Render3D::Batch& b : m.batches) {
+    if (r.loadedMaterial[variant] != &b) {
+      glUniform1f(lit.diffuse, b.diffuse);
+      glUniform3fv(lit.ambient, 1, glm::value_ptr(b.ambient));
+      glUniform3fv(lit.emissive, 1, glm::value_ptr(b.emissive));
+      glUniform3fv(lit.specular, 1, glm::value_ptr(b.specular));
+      glUniform1f(lit.power, b.power);
+      glUniform1f(lit.useTexture, b.texture != 0 ? 1.0f : 0.0f);
+      r.loadedMaterial[variant] = &b;
+    }
+    glBindTexture(GL_TEXTURE_2D, b.texture);
+    glDrawElements(GL_TRIANGLES, b.indexCount, GL_UNSIGNED_INT,
+                   reinterpret_cast<void*>(b.indexOffset));
+  }
+}
+
+void DrawBatchesIn(Render3D& r, const Render3D::Model& m, const PlacedModel& placed, int variant,
+                   const PixelRect& rect) {
+  if (rect.empty()) return;
+  glScissor(rect.x0, rect.y0, rect.x1 - rect.x0, rect.y1 - rect.y0);
+  DrawBatches(r, m, placed, variant);
+}
+
+}  // namespace
+
 void DrawLitModel(Render3D& r, const Render3D::Model& m, const glm::mat4& world,
                   const BlendState& blend) {
   glBindVertexArray(m.vao);
@@ -288,15 +344,6 @@ void DrawLitModel(Render3D& r, const Render3D::Model& m, const glm::mat4& world,
   const bool mirrored = ((m.scale.x < 0.0f) != (m.scale.y < 0.0f)) != (m.scale.z < 0.0f);
   glFrontFace(mirrored ? GL_CW : GL_CCW);
 
-  const int variant = Variant(r, m);
-  if (r.lit[variant].program == 0) r.lit[variant] = MakeVariant(variant);
-  const LightingProgram& lit = r.lit[variant];
-  if (lit.program == 0) return;  // refused by the driver (its log went to stderr): not drawn
-  glUseProgram(lit.program);
-  if (r.uploadedVersion[variant] != r.sceneVersion) {
-    UploadScene(r, lit);
-    r.uploadedVersion[variant] = r.sceneVersion;
-  }
   const BlendShading shading = ApplyBlend(blend);
   glDisable(GL_POLYGON_OFFSET_FILL);
   // Alpha 1 over the picture gives the source colour itself: blending would only make software
@@ -311,27 +358,40 @@ void DrawLitModel(Render3D& r, const Render3D::Model& m, const glm::mat4& world,
     const float s = m.scale[i];
     normalMatrix[i] = (s != 0.0f) ? rotation[i] / (s * s) : glm::vec3(0.0f);
   }
-  glUniformMatrix4fv(lit.model, 1, GL_FALSE, glm::value_ptr(world));
-  glUniformMatrix3fv(lit.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
-  glUniform1f(lit.alphaScale, alpha);
-  glUniform1f(lit.invert, shading.invert);
+  const PlacedModel placed{world, normalMatrix, alpha, shading.invert};
 
   const ShadowMap* map = r.FindShadowMap(r.usedShadowMap);
   glActiveTexture(GL_TEXTURE0 + kShadowTextureUnit);
   glBindTexture(GL_TEXTURE_2D, map != nullptr && map->rendered ? map->texture : r.noShadowTexture);
   glActiveTexture(GL_TEXTURE0 + kMaterialTextureUnit);
-  for (const Render3D::Batch& b : m.batches) {
-    if (r.loadedMaterial[variant] != &b) {
-      glUniform1f(lit.diffuse, b.diffuse);
-      glUniform3fv(lit.ambient, 1, glm::value_ptr(b.ambient));
-      glUniform3fv(lit.emissive, 1, glm::value_ptr(b.emissive));
-      glUniform3fv(lit.specular, 1, glm::value_ptr(b.specular));
-      glUniform1f(lit.power, b.power);
-      glUniform1f(lit.useTexture, b.texture != 0 ? 1.0f : 0.0f);
-      r.loadedMaterial[variant] = &b;
-    }
-    glBindTexture(GL_TEXTURE_2D, b.texture);
-    glDrawElements(GL_TRIANGLES, b.indexCount, GL_UNSIGNED_INT,
-                   reinterpret_cast<void*>(b.indexOffset));
+
+  const int variant = Variant(r, m);
+  if ((variant & 2) == 0) {
+    DrawBatches(r, m, placed, variant);
+    return;
+  }
+  // With a shadow map: the lookup only where the casters' shadow can fall; elsewhere it would
+  // find every texel clear, and the program without it gives the same pixels for less work.
+  GLint viewport[4];
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  const PixelRect whole{viewport[0], viewport[1], viewport[0] + viewport[2],
+                        viewport[1] + viewport[3]};
+  const float margin = kShadowReachTexels / static_cast<float>(std::min(map->width, map->height));
+  const PixelRect reach = ShadowReach(map->passCast, margin, map->passMatrix, world, m.boxMin,
+                                      m.boxMax, r.viewProjection, viewport);
+  const int unshadowed = variant & ~2;
+  if (reach.x0 <= whole.x0 && reach.y0 <= whole.y0 && reach.x1 >= whole.x1 &&
+      reach.y1 >= whole.y1) {
+    DrawBatches(r, m, placed, variant);
+  } else if (reach.empty()) {
+    DrawBatches(r, m, placed, unshadowed);
+  } else {
+    glEnable(GL_SCISSOR_TEST);
+    DrawBatchesIn(r, m, placed, variant, reach);
+    DrawBatchesIn(r, m, placed, unshadowed, {whole.x0, whole.y0, whole.x1, reach.y0});
+    DrawBatchesIn(r, m, placed, unshadowed, {whole.x0, reach.y1, whole.x1, whole.y1});
+    DrawBatchesIn(r, m, placed, unshadowed, {whole.x0, reach.y0, reach.x0, reach.y1});
+    DrawBatchesIn(r, m, placed, unshadowed, {reach.x1, reach.y0, whole.x1, reach.y1});
+    glDisable(GL_SCISSOR_TEST);
   }
 }

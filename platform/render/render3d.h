@@ -54,6 +54,7 @@ struct Render3D {
     bool textured = false;  // some material has a texture
     glm::vec3 boundsCentre{0.0f};  // the sphere round the model's own points
     float boundsRadius = 0.0f;
+    glm::vec3 boxMin{0.0f}, boxMax{0.0f};  // and the box round them
   };
   struct SpotLight {
     bool on = true;
@@ -108,6 +109,7 @@ struct Render3D {
   GLint savedFramebuffer = 0;
   GLint savedViewport[4] = {0, 0, 0, 0};
   glm::mat4 passViewProjection{1.0f};
+  CastArea passCast;  // of the running pass
 
   // Scene uniforms live in the programs; they are sent again only after something changed.
   unsigned sceneVersion = 1;

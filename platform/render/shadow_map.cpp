@@ -62,6 +62,13 @@ void DestroyShadowMapTarget(ShadowMap& map) {
   map.texture = 0;
 }
 
+glm::mat4 MapMatrix(const glm::mat4& passViewProjection) {
+  // Clip space -1..1 to map coordinates and depth 0..1.
+  const glm::mat4 toMap = glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)),
+                                     glm::vec3(0.5f));
+  return toMap * passViewProjection;
+}
+
 glm::mat4 ShadowViewProjection(const glm::vec3& direction, const glm::vec3& boxMin,
                                const glm::vec3& boxMax, int texels, float* depthRange) {
   const glm::vec3 centre = (boxMin + boxMax) * 0.5f;

@@ -5,6 +5,8 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/render/shadow_reach.h"
+
 struct ShadowMap {
   GLuint texture = 0;  // depth, compared on lookup (sampler2DShadow)
   GLuint framebuffer = 0;
@@ -18,6 +20,7 @@ struct ShadowMap {
   bool rendered = false;
   glm::mat4 passMatrix{1.0f};
   float passDepthRange = 1.0f;  // world units from the map's depth 0 to depth 1
+  CastArea passCast;            // where its casters can have covered the map
 };
 
 // A depth texture with a framebuffer around it, cleared to the far depth. False (and nothing
@@ -28,5 +31,8 @@ void DestroyShadowMapTarget(ShadowMap& map);
 // The light's orthographic view-projection that holds the box (clip space, -1..1) with a rim
 // of a few texels of a `texels`-wide map that nothing inside the box reaches, and the depth
 // span in world units it covers.
+// World to map coordinates 0..1 and depth 0..1, from the pass's view-projection.
+glm::mat4 MapMatrix(const glm::mat4& passViewProjection);
+
 glm::mat4 ShadowViewProjection(const glm::vec3& direction, const glm::vec3& boxMin,
                                const glm::vec3& boxMax, int texels, float* depthRange);
