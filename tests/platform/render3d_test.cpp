@@ -155,6 +155,15 @@ class Render3DTest : public ::testing::Test {
     kit.SetDefaultLightSpecular(MakeColorF(0, 0, 0, 0));
   }
 
+  // A white ground 3000 wide that only the spot lights light; -1 if it did not load.
+  int WhiteGroundInTheDark() {
+    Material white;
+    white.dif = 1.0f, white.emi = 0.0f;
+    const int ground = Load("ground.mqo", Ground(white, 3000));
+    Darkness();
+    return ground;
+  }
+
   // A camera straight above the origin at height h: +X to the right, +Z up the screen.
   void LookDownFrom(float h) { kit.SetCameraLookAt(MakeVec3(0, h, 0), MakeVec3(0, 0, 0)); }
   static int PixelX(float x, float h) { return static_cast<int>(std::lround(500 + x * 300 / (h * kTan30))); }
@@ -373,11 +382,8 @@ TEST_F(Render3DTest, LightColoursTintTheMaterial) {
 
 // The headlight kind of light: a cone, a range and attenuation 1 / (a0 + a1 d + a2 d^2).
 TEST_F(Render3DTest, SpotLightLightsItsConeAndFadesWithDistance) {
-  Material white;
-  white.dif = 1.0f, white.emi = 0.0f;
-  const int ground = Load("ground.mqo", Ground(white, 3000));
+  const int ground = WhiteGroundInTheDark();
   ASSERT_GE(ground, 0);
-  Darkness();
   const float h = 1500.0f;
   const float outer = static_cast<float>(kPi / 2), inner = static_cast<float>(kPi / 4);
 
@@ -443,11 +449,8 @@ TEST_F(Render3DTest, SpotLightLightsItsConeAndFadesWithDistance) {
 
 // Lights add up, four at most: the ground below lights of 1 / (0.01 x 600) each.
 TEST_F(Render3DTest, SpotLightsAddUpToFourAtOnce) {
-  Material white;
-  white.dif = 1.0f, white.emi = 0.0f;
-  const int ground = Load("ground.mqo", Ground(white, 3000));
+  const int ground = WhiteGroundInTheDark();
   ASSERT_GE(ground, 0);
-  Darkness();
   LookDownFrom(1500.0f);
   const float outer = static_cast<float>(kPi / 2), inner = static_cast<float>(kPi / 4);
   struct Lit {
