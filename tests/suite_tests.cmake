@@ -12,8 +12,9 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "${EXE} could not list its tests (${status})")
 endif()
 
-# Suites stand at the start of a line ("Render3DTest."), their cases indented below them.
-string(REGEX MATCHALL "(^|\n)[A-Za-z0-9_]+\\." suites "${listing}")
+# Suites stand at the start of a line ("Render3DTest.", or "Prefix/Suite." for a suite of
+# parameters), their cases indented below them.
+string(REGEX MATCHALL "(^|\n)[^ \n]+\\.\n" suites "${listing}")
 set(script "")
 set(names "")
 foreach(suite IN LISTS suites)
