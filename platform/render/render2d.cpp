@@ -118,6 +118,12 @@ Render2D::Render2D() {
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+  glGenSamplers(1, &pixelSampler_);
+  glSamplerParameteri(pixelSampler_, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glSamplerParameteri(pixelSampler_, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glSamplerParameteri(pixelSampler_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glSamplerParameteri(pixelSampler_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   CheckGLError("Render2D set-up");
 }
 
@@ -128,6 +134,7 @@ Render2D::~Render2D() {
     if (image.texture != 0) glDeleteTextures(1, &image.texture);
   }
   if (whiteTexture_ != 0) glDeleteTextures(1, &whiteTexture_);
+  if (pixelSampler_ != 0) glDeleteSamplers(1, &pixelSampler_);
   if (vao_ != 0) glDeleteVertexArrays(1, &vao_);
   if (program_ != 0) glDeleteProgram(program_);
 }
@@ -177,7 +184,15 @@ void Render2D::DrawImage(int x, int y, double scale, double angle, int image, bo
   const Corner quad[4] = {corner(-hw, -hh, u0, 0.0f), corner(hw, -hh, u1, 0.0f),
                           corner(-hw, hh, u0, 1.0f), corner(hw, hh, u1, 1.0f)};
   DrawQuad(quad, images_[image - 1].texture, transparent ? Shade::kImage : Shade::kOpaqueImage,
-           0xFFFFFFu, blend);
+           0xFFFFFFu, blend, scale == 1.0 && angle == 0.0 && ScreenFillsViewport());
+}
+
+// Whether a screen pixel is a pixel of the picture drawn: the viewport is the 2D screen's
+// size (the game draws at that size and scales the finished picture for a larger window).
+bool Render2D::ScreenFillsViewport() const {
+  GLint viewport[4] = {0, 0, 0, 0};
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  return viewport[2] == kScreen2DWidth && viewport[3] == kScreen2DHeight;
 }
 
 // ---- Rectangles ----
@@ -238,7 +253,7 @@ void Render2D::ClearRectangle(int x1, int y1, int x2, int y2, unsigned color) {
 // ---- The one draw call ----
 
 void Render2D::DrawQuad(const Corner (&corners)[4], unsigned texture, Shade shade,
-                        unsigned color, const BlendState& blend) {
+                        unsigned color, const BlendState& blend, bool onTexelCentres) {
   if (program_ == 0 || texture == 0) return;
   FlushFrameClear();
   // Every state this pass relies on is set here, each time: the 3D pass changes them in
@@ -254,7 +269,10 @@ void Render2D::DrawQuad(const Corner (&corners)[4], unsigned texture, Shade shad
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, texture);
-  glBindSampler(0, 0);
+  // An image drawn unscaled and unturned samples its full-size level on texel centres, where
+  // the nearest texel is what the texture's own filtering gives too; software GL works out
+  // the mipmap level and four texels of two levels for every pixel otherwise.
+  glBindSampler(0, onTexelCentres ? pixelSampler_ : 0);
 
   glUniform2f(uScreen_, static_cast<float>(kScreen2DWidth),
               static_cast<float>(kScreen2DHeight));
@@ -267,5 +285,6 @@ void Render2D::DrawQuad(const Corner (&corners)[4], unsigned texture, Shade shad
   glUniform4fv(uCorners_, 4, &corners[0].x);
   glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
   glBindVertexArray(0);
+  if (onTexelCentres) glBindSampler(0, 0);  // the 3D pass filters through the textures' own
   CheckGLError("2D draw");
 }

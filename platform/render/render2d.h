@@ -70,8 +70,11 @@ class Render2D {
   };
   enum class Shade { kImage, kOpaqueImage, kCoverage };
 
+  // onTexelCentres: each pixel's centre falls on a texel's centre (an image at scale 1,
+  // unturned, on whole pixels); the nearest texel is then sampled.
   void DrawQuad(const Corner (&corners)[4], unsigned texture, Shade shade, unsigned color,
-                const BlendState& blend);
+                const BlendState& blend, bool onTexelCentres = false);
+  bool ScreenFillsViewport() const;
   // The text shader, for held-back coverage (render2d_text.cpp).
   void StartTextProgram();
   // Draws the held-back coverage in one draw; GL state the caller may rely on (3D drawing
@@ -102,6 +105,7 @@ class Render2D {
   unsigned program_ = 0;
   unsigned vao_ = 0;
   unsigned whiteTexture_ = 0;
+  unsigned pixelSampler_ = 0;  // nearest texel, for images drawn 1:1
   int uCorners_ = -1, uScreen_ = -1, uTexture_ = -1, uShade_ = -1, uColor_ = -1,
       uAlphaScale_ = -1, uInvert_ = -1;
   int maxTextureSize_ = 0;

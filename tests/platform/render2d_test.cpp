@@ -178,6 +178,38 @@ TEST_F(Real2D, ScaleTurnAndMirror) {
   }
 }
 
+// Unscaled and unturned, each pixel is one texel, exactly: noise of odd and even sizes, plain
+// and mirrored, with no neighbour's colour mixed in.
+TEST_F(Real2D, UnscaledImagesAreTheirTexelsExactly) {
+  auto noise = [](int x, int y) {
+    const unsigned h = (static_cast<unsigned>(x) * 73856093u) ^ (static_cast<unsigned>(y) * 19349663u);
+    return Rgba{static_cast<int>(h & 0xFF), static_cast<int>((h >> 8) & 0xFF),
+                static_cast<int>((h >> 16) & 0xFF), 255};
+  };
+  struct Case {
+    int w, h, x, y, mirror;
+  };
+  const Case cases[] = {{33, 17, 200, 200, 0}, {40, 24, 400, 200, 0}, {33, 17, 600, 200, 1}};
+  for (const Case& c : cases) {
+    const int image = Load("noise" + std::to_string(c.w) + ".png", c.w, c.h, noise);
+    ASSERT_GE(image, 1);
+    kit.DrawImageRotated(c.x, c.y, 1.0, 0.0, image, 0, c.mirror);
+  }
+  const Frame f = Grab();
+  for (const Case& c : cases) {
+    const int left = c.x - c.w / 2, top = c.y - c.h / 2;
+    for (int y = 0; y < c.h; ++y) {
+      for (int x = 0; x < c.w; ++x) {
+        const Rgba want = noise(c.mirror ? c.w - 1 - x : x, y);
+        const Rgba got = f.at(left + x, top + y);
+        ASSERT_TRUE(Near(got, want, 0)) << c.w << "x" << c.h << (c.mirror ? " mirrored" : "")
+                                        << " texel " << x << "," << y << ": " << Str(got)
+                                        << " for " << Str(want);
+      }
+    }
+  }
+}
+
 TEST_F(Real2D, TransparencyFlagHonoursOrIgnoresTheAlpha) {
   // 30 x 10: the left 15 columns fully transparent (stored as blue), the rest opaque green.
   const int image = Load("cut.png", 30, 10, [](int x, int) {
