@@ -67,6 +67,23 @@ GLuint StartTextureUpload() {
   return texture;
 }
 
+void AllocateTextureLevels(GLenum internalFormat, GLenum format, GLenum type, int width,
+                           int height, int levels) {
+  static const bool immutable =
+      epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_texture_storage");
+  if (immutable) {
+    glTexStorage2D(GL_TEXTURE_2D, levels, internalFormat, width, height);
+    return;
+  }
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
+  for (int level = 0; level < levels; ++level) {
+    glTexImage2D(GL_TEXTURE_2D, level, static_cast<GLint>(internalFormat), width, height, 0,
+                 format, type, nullptr);
+    width = std::max(width / 2, 1);
+    height = std::max(height / 2, 1);
+  }
+}
+
 std::vector<unsigned char> HalveRgbaLevel(const unsigned char* pixels, int width, int height,
                                           int& halfWidth, int& halfHeight) {
   halfWidth = width > 1 ? width / 2 : 1;
@@ -107,13 +124,16 @@ std::vector<unsigned char> HalveRgbaLevel(const unsigned char* pixels, int width
 
 GLuint UploadRgbaTexture(int width, int height, const unsigned char* pixels, GLint wrap) {
   const GLuint texture = StartTextureUpload();
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+  int levels = 1;
+  for (int size = std::max(width, height); size > 1; size /= 2) ++levels;
+  AllocateTextureLevels(GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, width, height, levels);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
   // The smaller levels are made here rather than by glGenerateMipmap: software GL builds a
   // shader for that at start-up, which costs more than the filtering itself.
   std::vector<unsigned char> level;
   for (int w = width, h = height, n = 1; w > 1 || h > 1; ++n) {
     level = HalveRgbaLevel(n == 1 ? pixels : level.data(), w, h, w, h);
-    glTexImage2D(GL_TEXTURE_2D, n, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+    glTexSubImage2D(GL_TEXTURE_2D, n, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
   }
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

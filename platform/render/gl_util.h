@@ -12,6 +12,14 @@ GLuint CompileProgram(const char* name, const char* vertexSource, const char* fr
 // glTexImage2D.
 GLuint StartTextureUpload();
 
+// Storage for the bound 2D texture's levels, from the full size down, allocated at once:
+// filled afterwards with glTexSubImage2D. (Software GL would otherwise guess a whole chain of
+// levels at the first upload, for textures that have one level, and allocate again as the
+// others arrive.) format and type describe pixels of that format, for drivers without
+// immutable storage.
+void AllocateTextureLevels(GLenum internalFormat, GLenum format, GLenum type, int width,
+                           int height, int levels);
+
 // A mipmapped, linearly filtered RGBA texture of rows top first (texture unit 0 is left bound
 // to it); wrap is GL_CLAMP_TO_EDGE or GL_REPEAT.
 GLuint UploadRgbaTexture(int width, int height, const unsigned char* pixels, GLint wrap);

@@ -75,7 +75,10 @@ namespace {
 // A two-channel texture drawn 1:1 at whole pixels; data may be null (the texture starts empty).
 GLuint NewCoverageTexture(int width, int height, const uint8_t* data) {
   const GLuint texture = StartTextureUpload();
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, width, height, 0, GL_RG, GL_UNSIGNED_BYTE, data);
+  AllocateTextureLevels(GL_RG8, GL_RG, GL_UNSIGNED_BYTE, width, height, 1);
+  if (data != nullptr) {
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RG, GL_UNSIGNED_BYTE, data);
+  }
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
