@@ -49,6 +49,7 @@ int RealKit::LoadModel(const char* path) {
   if (!file.empty() && ReadMqoFile(file, data)) {
     render3d_->models.push_back(BuildModel(data, file));
     model = static_cast<int>(render3d_->models.size() - 1);
+    if (render3d_->models.back()->textured) render3d_->BuildTexturedVariants();
   }
   return ReportFailedLoad(model, file.empty() ? path : file, "MQO model");
 }

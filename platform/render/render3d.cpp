@@ -95,7 +95,7 @@ void UploadScene(Render3D& r, const LightingProgram& p) {
 }  // namespace
 
 Render3D::Render3D(int width, int height) : width(width), height(height) {
-  for (int v = 0; v < kVariantsBuiltFirst; ++v) lit[v] = MakeVariant(v);
+  for (int v = 0; v < kVariantsBuiltFirst; v += 2) lit[v] = MakeVariant(v);  // untextured
   depth = MakeDepthProgram();
 
   // A 1 x 1 map at the far depth: everything compared against it is lit.
@@ -137,10 +137,16 @@ Render3D::~Render3D() {
 }
 
 bool Render3D::ok() const {
-  for (int v = 0; v < kVariantsBuiltFirst; ++v) {
+  for (int v = 0; v < kVariantsBuiltFirst; v += 2) {
     if (lit[v].program == 0) return false;
   }
   return depth.program != 0;
+}
+
+void Render3D::BuildTexturedVariants() {
+  for (int v = 1; v < kVariantsBuiltFirst; v += 2) {
+    if (lit[v].program == 0) lit[v] = MakeVariant(v);
+  }
 }
 
 Render3D::Model* Render3D::FindModel(int model) {

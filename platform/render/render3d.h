@@ -88,9 +88,12 @@ struct Render3D {
   int width, height;
   // Lit programs: bit 0 with textures, bit 1 with shadows, and the number of spot lights on
   // above them (variant = spots x 4 + ...). Those with no spot light or one are built with the
-  // renderer; more lights than the game's one get theirs when first drawn with.
+  // renderer, the textured ones of them when the first model with a texture is loaded (the
+  // game's own models have none); more lights than the game's one get theirs when first drawn
+  // with.
   static constexpr int kVariants = (kMaxSpotLights + 1) * 4;
   static constexpr int kVariantsBuiltFirst = 2 * 4;
+  void BuildTexturedVariants();
   LightingProgram lit[kVariants];
   DepthProgram depth;
   GLuint noShadowTexture = 0;  // bound while no map is in use, so the sampler has a texture
