@@ -28,11 +28,11 @@ struct ShadowMap {
 bool CreateShadowMapTarget(int width, int height, ShadowMap& map);
 void DestroyShadowMapTarget(ShadowMap& map);
 
-// The light's orthographic view-projection that holds the box (clip space, -1..1) with a rim
-// of a few texels of a `texels`-wide map that nothing inside the box reaches, and the depth
-// span in world units it covers.
 // World to map coordinates 0..1 and depth 0..1, from the pass's view-projection.
 glm::mat4 MapMatrix(const glm::mat4& passViewProjection);
 
+// The light's orthographic view-projection that holds the box (clip space, -1..1) with a rim
+// of a few texels of a `texels`-wide map that nothing inside the box reaches, and the depth
+// span in world units it covers.
 glm::mat4 ShadowViewProjection(const glm::vec3& direction, const glm::vec3& boxMin,
                                const glm::vec3& boxMax, int texels, float* depthRange);

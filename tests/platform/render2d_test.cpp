@@ -210,6 +210,27 @@ TEST_F(Real2D, UnscaledImagesAreTheirTexelsExactly) {
   }
 }
 
+// Where the 2D screen is drawn smaller than itself (a viewport of half its size), an unscaled
+// image is not 1:1 on the pixels and keeps its filtering: a checkerboard of single texels
+// becomes grey, not a pattern of its own texels.
+TEST_F(Real2D, UnscaledImagesOnASmallerViewportStayFiltered) {
+  const int image = Load("checker.png", 40, 40, [](int x, int y) {
+    return (x + y) % 2 == 0 ? Rgba{255, 255, 255, 255} : kBlack;
+  });
+  ASSERT_GE(image, 1);
+  glViewport(0, 0, 500, 300);
+  kit.DrawImageRotated(200, 200, 1.0, 0.0, image, 0, 0);
+  glViewport(0, 0, 1000, 600);
+  const Frame f = Grab();
+  // The screen's (200, 200) lands at (100, 400) of the picture, the image 20 x 20 round it.
+  for (int y = 395; y < 405; ++y) {
+    for (int x = 95; x < 105; ++x) {
+      const Rgba c = f.at(x, y);
+      ASSERT_TRUE(c.r > 60 && c.r < 195) << "at " << x << "," << y << ": " << Str(c);
+    }
+  }
+}
+
 TEST_F(Real2D, TransparencyFlagHonoursOrIgnoresTheAlpha) {
   // 30 x 10: the left 15 columns fully transparent (stored as blue), the rest opaque green.
   const int image = Load("cut.png", 30, 10, [](int x, int) {
