@@ -35,6 +35,12 @@ GLuint UploadTexture(const std::string& path, bool* opaque) {
   return UploadRgbaTexture(image.width, image.height, image.pixels.data(), GL_REPEAT);
 }
 
+// Whether two materials give the lit program the same uniforms and texture.
+bool LightAlike(const Render3D::Batch& a, const Render3D::Batch& b) {
+  return a.diffuse == b.diffuse && a.ambient == b.ambient && a.emissive == b.emissive &&
+         a.specular == b.specular && a.power == b.power && a.texture == b.texture;
+}
+
 // The lit program variant for the lights and shadow map in use and the model's textures.
 int Variant(const Render3D& r, const Render3D::Model& m) {
   int spots = 0;
@@ -245,7 +251,13 @@ std::unique_ptr<Render3D::Model> BuildModel(const MqoModel& data, const std::str
       }
       batch.texture = found->second;
     }
-    model->batches.push_back(batch);
+    model->indexCount += batch.indexCount;
+    // Software GL pays for each draw: a ball's six colours are one draw, not six.
+    if (!model->batches.empty() && LightAlike(model->batches.back(), batch)) {
+      model->batches.back().indexCount += batch.indexCount;
+    } else {
+      model->batches.push_back(batch);
+    }
   }
   glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previousTexture));
   CheckGLError("LoadModel");
@@ -281,10 +293,8 @@ void DrawCaster(Render3D& r, const Render3D::Model& m, const glm::mat4& world) {
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(2.0f, 4.0f);
   glUniformMatrix4fv(r.depth.model, 1, GL_FALSE, glm::value_ptr(world));
-  for (const Render3D::Batch& b : m.batches) {
-    glDrawElements(GL_TRIANGLES, b.indexCount, GL_UNSIGNED_INT,
-                   reinterpret_cast<void*>(b.indexOffset));
-  }
+  // Depth alone does not care for materials: every triangle in one draw.
+  glDrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr);
 }
 
 namespace {

@@ -46,7 +46,10 @@ struct Render3D {
   };
   struct Model {
     GLuint vao = 0, vertexBuffer = 0, indexBuffer = 0;
+    // The file's materials in order, each run of materials that light alike in one batch: they
+    // differ only in colour, which the vertices carry. Together they hold every index.
     std::vector<Batch> batches;
+    GLsizei indexCount = 0;
     std::vector<GLuint> textures;  // owned, shared by the batches
     glm::vec3 position{0.0f}, scale{1.0f}, rotation{0.0f};
     float opacity = 1.0f;

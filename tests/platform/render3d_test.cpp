@@ -18,6 +18,7 @@
 
 #include "platform/readers/mqo_reader.h"
 #include "platform/real_kit.h"
+#include "platform/render/render3d.h"
 #include "fixtures.h"
 #include "test_kit.h"
 
@@ -716,6 +717,59 @@ TEST_F(Render3DTest, TexturesComeFromBesideTheModelFile) {
   kit.ClearFrame();
   kit.DrawModel(without);
   ExpectNear(Grab().at(PixelX(100, h), PixelY(0, h)), {255, 255, 255}, 3, "untextured");
+}
+
+// Four strips side by side, one material each: red and green light alike (they differ only in
+// colour), the grey one glows half as much, and blue lights like red again after it.
+TEST_F(Render3DTest, MaterialsThatLightAlikeShareADraw) {
+  std::ostringstream text;
+  text << "Metasequoia Document\nFormat Text Ver 1.0\nMaterial 4 {\n"
+       << "\t\"red\" col(1 0 0 1) dif(0) amb(0) emi(1) spc(0) power(5)\n"
+       << "\t\"green\" col(0 1 0 1) dif(0) amb(0) emi(1) spc(0) power(5)\n"
+       << "\t\"grey\" col(1 1 1 1) dif(0) amb(0) emi(0.5) spc(0) power(5)\n"
+       << "\t\"blue\" col(0 0 1 1) dif(0) amb(0) emi(1) spc(0) power(5)\n}\n"
+       << "Object \"strips\" {\n\tvertex 16 {\n";
+  for (int strip = 0; strip < 4; ++strip) {
+    const int x0 = -400 + strip * 200, x1 = x0 + 200;
+    text << "\t\t" << x0 << " 0 -200\n\t\t" << x1 << " 0 -200\n\t\t" << x1 << " 0 200\n\t\t"
+         << x0 << " 0 200\n";
+  }
+  text << "\t}\n\tface 4 {\n";
+  for (int strip = 0; strip < 4; ++strip) {
+    const int v = strip * 4;
+    text << "\t\t4 V(" << v << " " << v + 1 << " " << v + 2 << " " << v + 3 << ") M(" << strip
+         << ")\n";
+  }
+  text << "\t}\n}\nEof\n";
+
+  MqoModel data;
+  ASSERT_TRUE(ParseMqo(text.str(), data));
+  const std::unique_ptr<Render3D::Model> built = BuildModel(data, (dir_ / "strips.mqo").string());
+  ASSERT_EQ(built->batches.size(), 3u) << "red and green in one draw, grey, blue";
+  EXPECT_EQ(built->batches[0].indexCount, 12);
+  EXPECT_EQ(built->batches[1].indexCount, 6);
+  EXPECT_EQ(built->batches[2].indexCount, 6);
+  EXPECT_EQ(built->indexCount, 24);
+  glDeleteVertexArrays(1, &built->vao);
+  glDeleteBuffers(1, &built->vertexBuffer);
+  glDeleteBuffers(1, &built->indexBuffer);
+
+  const int strips = Load("strips.mqo", text.str());
+  ASSERT_GE(strips, 0);
+  Darkness();
+  const float h = 1000.0f;
+  LookDownFrom(h);
+  kit.DrawModel(strips);
+  Frame f = Grab();
+  const struct {
+    const char* name;
+    float x;
+    Rgb want;
+  } expected[] = {{"red", -300, {255, 0, 0}},
+                  {"green", -100, {0, 255, 0}},
+                  {"grey", 100, {128, 128, 128}},
+                  {"blue", 300, {0, 0, 255}}};
+  for (const auto& e : expected) ExpectNear(f.at(PixelX(e.x, h), PixelY(0, h)), e.want, 3, e.name);
 }
 
 // ---- Handles and files ----------------------------------------------------------------------
