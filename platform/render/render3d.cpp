@@ -46,8 +46,13 @@ int Variant(const Render3D& r, const Render3D::Model& m) {
   int spots = 0;
   for (const Render3D::SpotLight& s : r.spots) spots += s.on ? 1 : 0;
   const ShadowMap* map = r.usedShadowMap >= 0 ? &r.shadowMaps[r.usedShadowMap] : nullptr;
-  return std::min(spots, kMaxSpotLights) * 4 + (map != nullptr && map->rendered ? 2 : 0) +
-         (m.textured ? 1 : 0);
+  // The shadow only takes away the directional light's diffuse and specular terms: with that
+  // light off or black (the midnight race, lit by the headlight alone) the lookup could not
+  // change a pixel.
+  const bool sunlit = r.sun.on && (r.sun.diffuse != glm::vec3(0.0f) ||
+                                   r.sun.specular != glm::vec3(0.0f));
+  const bool shadowed = map != nullptr && map->rendered && sunlit;
+  return std::min(spots, kMaxSpotLights) * 4 + (shadowed ? 2 : 0) + (m.textured ? 1 : 0);
 }
 
 LightingProgram MakeVariant(int variant) {
