@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -610,6 +611,52 @@ TEST_F(ShadowTest, SpotLightShinesIntoTheShadowOfTheDirectionalLight) {
   kit.SetLightEnabled(spot, 0);
   f = DrawScene(true);
   ExpectNear(GroundAt(f, 150, 0), {kShade, kShade, kShade}, 10, "spot off");
+}
+
+// The programs a draw uses, seen through GL's entry point.
+PFNGLUSEPROGRAMPROC realUseProgram = nullptr;
+std::set<GLuint>* usedPrograms = nullptr;
+void RecordingUseProgram(GLuint program) {
+  if (usedPrograms != nullptr) usedPrograms->insert(program);
+  realUseProgram(program);
+}
+
+// The shadow takes away only the directional light's diffuse and specular terms. With that
+// light off, or black, the map is not looked up: the ground is drawn with the programs it gets
+// without a map, and the same colours.
+TEST_F(ShadowTest, WithoutTheDirectionalLightTheMapIsNotLookedUp) {
+  kit.SetShadowArea(shadowMap, MakeVec3(-1000, -1, -1000), MakeVec3(1000, 300, 1000));
+  auto groundPrograms = [&](bool useMap) {
+    kit.ClearFrame();
+    LookDownFrom(kHeight);
+    kit.BeginShadowMapPass(shadowMap);
+    kit.DrawModel(boxModel);
+    kit.EndShadowMapPass();
+    if (useMap) kit.UseShadowMap(0, shadowMap);
+    std::set<GLuint> programs;
+    usedPrograms = &programs;
+    realUseProgram = epoxy_glUseProgram;
+    epoxy_glUseProgram = &RecordingUseProgram;
+    kit.DrawModel(groundModel);
+    epoxy_glUseProgram = realUseProgram;
+    usedPrograms = nullptr;
+    kit.UseShadowMap(0, -1);
+    return programs;
+  };
+  const std::set<GLuint> plain = groundPrograms(false);
+  EXPECT_EQ(plain.size(), 1u);
+  EXPECT_NE(groundPrograms(true), plain) << "in sunlight the map is looked up";
+
+  kit.SetDefaultLightEnabled(0);
+  EXPECT_EQ(groundPrograms(true), plain) << "light off";
+
+  kit.SetDefaultLightEnabled(1);
+  kit.SetDefaultLightDiffuse(MakeColorF(0, 0, 0, 0));
+  kit.SetDefaultLightSpecular(MakeColorF(0, 0, 0, 0));
+  EXPECT_EQ(groundPrograms(true), plain) << "light black";
+  const Frame f = DrawScene(true);
+  ExpectNear(GroundAt(f, 150, 0), {kShade, kShade, kShade}, 4, "where the shadow falls");
+  ExpectNear(GroundAt(f, -300, 0), {kShade, kShade, kShade}, 4, "in the open");
 }
 
 TEST_F(ShadowTest, PassRestoresTheFramebufferAndViewportItFound) {
