@@ -502,14 +502,19 @@ class ShadowTest : public Render3DTest {
     kit.SetShadowLightDirection(shadowMap, MakeVec3(1, -1, 0));
   }
 
-  // One frame as the race draws it: shadow pass with the caster, then the main pass.
-  Frame DrawScene(bool useMap) {
+  // A frame begun as the race begins it: the shadow pass with the caster, then the map taken
+  // into use for the main pass, or not.
+  void BeginScene(bool useMap) {
     kit.ClearFrame();
     LookDownFrom(kHeight);
     kit.BeginShadowMapPass(shadowMap);
     kit.DrawModel(boxModel);
     kit.EndShadowMapPass();
     if (useMap) kit.UseShadowMap(0, shadowMap);
+  }
+  // One frame as the race draws it: shadow pass with the caster, then the main pass.
+  Frame DrawScene(bool useMap) {
+    BeginScene(useMap);
     kit.DrawModel(groundModel);
     kit.DrawModel(boxModel);
     kit.UseShadowMap(0, -1);
@@ -627,12 +632,7 @@ void RecordingUseProgram(GLuint program) {
 TEST_F(ShadowTest, WithoutTheDirectionalLightTheMapIsNotLookedUp) {
   kit.SetShadowArea(shadowMap, MakeVec3(-1000, -1, -1000), MakeVec3(1000, 300, 1000));
   auto groundPrograms = [&](bool useMap) {
-    kit.ClearFrame();
-    LookDownFrom(kHeight);
-    kit.BeginShadowMapPass(shadowMap);
-    kit.DrawModel(boxModel);
-    kit.EndShadowMapPass();
-    if (useMap) kit.UseShadowMap(0, shadowMap);
+    BeginScene(useMap);
     std::set<GLuint> programs;
     usedPrograms = &programs;
     realUseProgram = epoxy_glUseProgram;
