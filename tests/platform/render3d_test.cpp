@@ -127,6 +127,32 @@ std::string Sphere(const Material& m, float radius) {
   return s.str();
 }
 
+// Four strips 200 wide side by side on y = 0 (x -400 to 400, z -200 to 200), facing up, one
+// material each: red and green light alike (they differ only in colour), the grey one glows
+// half as much, and blue lights like red again after it.
+std::string Strips() {
+  std::ostringstream text;
+  text << "Metasequoia Document\nFormat Text Ver 1.0\nMaterial 4 {\n"
+       << "\t\"red\" col(1 0 0 1) dif(0) amb(0) emi(1) spc(0) power(5)\n"
+       << "\t\"green\" col(0 1 0 1) dif(0) amb(0) emi(1) spc(0) power(5)\n"
+       << "\t\"grey\" col(1 1 1 1) dif(0) amb(0) emi(0.5) spc(0) power(5)\n"
+       << "\t\"blue\" col(0 0 1 1) dif(0) amb(0) emi(1) spc(0) power(5)\n}\n"
+       << "Object \"strips\" {\n\tvertex 16 {\n";
+  for (int strip = 0; strip < 4; ++strip) {
+    const int x0 = -400 + strip * 200, x1 = x0 + 200;
+    text << "\t\t" << x0 << " 0 -200\n\t\t" << x1 << " 0 -200\n\t\t" << x1 << " 0 200\n\t\t"
+         << x0 << " 0 200\n";
+  }
+  text << "\t}\n\tface 4 {\n";
+  for (int strip = 0; strip < 4; ++strip) {
+    const int v = strip * 4;
+    text << "\t\t4 V(" << v << " " << v + 1 << " " << v + 2 << " " << v + 3 << ") M(" << strip
+         << ")\n";
+  }
+  text << "\t}\n}\nEof\n";
+  return text.str();
+}
+
 // ---- The kit ------------------------------------------------------------------------------------
 
 class Render3DTest : public ::testing::Test {
@@ -659,6 +685,29 @@ TEST_F(ShadowTest, WithoutTheDirectionalLightTheMapIsNotLookedUp) {
   ExpectNear(GroundAt(f, -300, 0), {kShade, kShade, kShade}, 4, "in the open");
 }
 
+// A caster of several materials casts with every one of them: strips hovering at y 150 throw
+// their shadows 150 further along x, the first material's and the last one's alike.
+TEST_F(ShadowTest, EveryMaterialOfACasterCasts) {
+  const int strips = Load("strips.mqo", Strips());
+  ASSERT_GE(strips, 0);
+  kit.SetModelPosition(strips, MakeVec3(0, 150, 0));
+  kit.SetShadowArea(shadowMap, MakeVec3(-1000, -1, -1000), MakeVec3(1000, 300, 1000));
+  kit.ClearFrame();
+  LookDownFrom(kHeight);
+  kit.BeginShadowMapPass(shadowMap);
+  kit.DrawModel(strips);
+  kit.EndShadowMapPass();
+  kit.UseShadowMap(0, shadowMap);
+  kit.DrawModel(groundModel);
+  kit.UseShadowMap(0, -1);
+  const Frame f = Grab();
+  ExpectNear(GroundAt(f, -150, 0), {kShade, kShade, kShade}, 10, "under the red strip");
+  ExpectNear(GroundAt(f, 250, 0), {kShade, kShade, kShade}, 10, "under the grey strip");
+  ExpectNear(GroundAt(f, 450, 0), {kShade, kShade, kShade}, 10, "under the blue strip");
+  ExpectNear(GroundAt(f, -600, 0), {kLit, kLit, kLit}, 10, "before the strips' shadow");
+  ExpectNear(GroundAt(f, 700, 0), {kLit, kLit, kLit}, 10, "beyond it");
+}
+
 TEST_F(ShadowTest, PassRestoresTheFramebufferAndViewportItFound) {
   GLuint framebuffer = 0, colour = 0;
   glGenFramebuffers(1, &framebuffer);
@@ -766,31 +815,11 @@ TEST_F(Render3DTest, TexturesComeFromBesideTheModelFile) {
   ExpectNear(Grab().at(PixelX(100, h), PixelY(0, h)), {255, 255, 255}, 3, "untextured");
 }
 
-// Four strips side by side, one material each: red and green light alike (they differ only in
-// colour), the grey one glows half as much, and blue lights like red again after it.
+// Red and green light alike (they differ only in colour): one draw for both.
 TEST_F(Render3DTest, MaterialsThatLightAlikeShareADraw) {
-  std::ostringstream text;
-  text << "Metasequoia Document\nFormat Text Ver 1.0\nMaterial 4 {\n"
-       << "\t\"red\" col(1 0 0 1) dif(0) amb(0) emi(1) spc(0) power(5)\n"
-       << "\t\"green\" col(0 1 0 1) dif(0) amb(0) emi(1) spc(0) power(5)\n"
-       << "\t\"grey\" col(1 1 1 1) dif(0) amb(0) emi(0.5) spc(0) power(5)\n"
-       << "\t\"blue\" col(0 0 1 1) dif(0) amb(0) emi(1) spc(0) power(5)\n}\n"
-       << "Object \"strips\" {\n\tvertex 16 {\n";
-  for (int strip = 0; strip < 4; ++strip) {
-    const int x0 = -400 + strip * 200, x1 = x0 + 200;
-    text << "\t\t" << x0 << " 0 -200\n\t\t" << x1 << " 0 -200\n\t\t" << x1 << " 0 200\n\t\t"
-         << x0 << " 0 200\n";
-  }
-  text << "\t}\n\tface 4 {\n";
-  for (int strip = 0; strip < 4; ++strip) {
-    const int v = strip * 4;
-    text << "\t\t4 V(" << v << " " << v + 1 << " " << v + 2 << " " << v + 3 << ") M(" << strip
-         << ")\n";
-  }
-  text << "\t}\n}\nEof\n";
-
+  const std::string text = Strips();
   MqoModel data;
-  ASSERT_TRUE(ParseMqo(text.str(), data));
+  ASSERT_TRUE(ParseMqo(text, data));
   const std::unique_ptr<Render3D::Model> built = BuildModel(data, (dir_ / "strips.mqo").string());
   ASSERT_EQ(built->batches.size(), 3u) << "red and green in one draw, grey, blue";
   EXPECT_EQ(built->batches[0].indexCount, 12);
@@ -801,7 +830,7 @@ TEST_F(Render3DTest, MaterialsThatLightAlikeShareADraw) {
   glDeleteBuffers(1, &built->vertexBuffer);
   glDeleteBuffers(1, &built->indexBuffer);
 
-  const int strips = Load("strips.mqo", text.str());
+  const int strips = Load("strips.mqo", text);
   ASSERT_GE(strips, 0);
   Darkness();
   const float h = 1000.0f;
