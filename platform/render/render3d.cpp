@@ -400,19 +400,24 @@ void DrawLitModel(Render3D& r, const Render3D::Model& m, const glm::mat4& world,
   const float margin = kShadowReachTexels / static_cast<float>(std::min(map->width, map->height));
   const PixelRect reach = ShadowReach(map->passCast, margin, map->passMatrix, world, m.boxMin,
                                       m.boxMax, r.viewProjection, viewport);
+  // Around the reach only the model's own pixels need a draw: a ball wholly in the reach is one
+  // draw, not five (software GL sets up a draw's triangles again for every draw).
+  const PixelRect shown = OnScreen(world, m.boxMin, m.boxMax, r.viewProjection, viewport);
   const int unshadowed = variant & ~2;
-  if (reach.x0 <= whole.x0 && reach.y0 <= whole.y0 && reach.x1 >= whole.x1 &&
-      reach.y1 >= whole.y1) {
-    DrawBatches(r, m, placed, variant);
-  } else if (reach.empty()) {
+  if (Intersection(reach, shown).empty()) {
     DrawBatches(r, m, placed, unshadowed);
+  } else if (Holds(reach, shown)) {
+    DrawBatches(r, m, placed, variant);
   } else {
+    const PixelRect around[4] = {{whole.x0, whole.y0, whole.x1, reach.y0},
+                                 {whole.x0, reach.y1, whole.x1, whole.y1},
+                                 {whole.x0, reach.y0, reach.x0, reach.y1},
+                                 {reach.x1, reach.y0, whole.x1, reach.y1}};
     glEnable(GL_SCISSOR_TEST);
     DrawBatchesIn(r, m, placed, variant, reach);
-    DrawBatchesIn(r, m, placed, unshadowed, {whole.x0, whole.y0, whole.x1, reach.y0});
-    DrawBatchesIn(r, m, placed, unshadowed, {whole.x0, reach.y1, whole.x1, whole.y1});
-    DrawBatchesIn(r, m, placed, unshadowed, {whole.x0, reach.y0, reach.x0, reach.y1});
-    DrawBatchesIn(r, m, placed, unshadowed, {reach.x1, reach.y0, whole.x1, reach.y1});
+    for (const PixelRect& rect : around) {
+      DrawBatchesIn(r, m, placed, unshadowed, Intersection(rect, shown));
+    }
     glDisable(GL_SCISSOR_TEST);
   }
 }

@@ -36,6 +36,37 @@ std::vector<glm::vec3> Clip(const std::vector<glm::vec3>& polygon, const HalfSpa
   return out;
 }
 
+// The rectangle round points of the world as the viewport shows them, widened by the slack; the
+// whole viewport where one lies at or behind the camera (no rectangle on the screen bounds
+// them), nothing without points.
+PixelRect Bounds(const std::vector<glm::vec3>& points, const glm::mat4& viewProjection,
+                 const int viewport[4]) {
+  const PixelRect whole{viewport[0], viewport[1], viewport[0] + viewport[2],
+                        viewport[1] + viewport[3]};
+  if (points.empty()) return PixelRect{};
+  glm::vec2 lo(1e30f), hi(-1e30f);
+  for (const glm::vec3& p : points) {
+    const glm::vec4 clip = viewProjection * glm::vec4(p, 1.0f);
+    if (!(clip.w > 1e-3f)) return whole;
+    const glm::vec2 ndc = glm::vec2(clip) / clip.w;
+    lo = glm::min(lo, ndc);
+    hi = glm::max(hi, ndc);
+  }
+  if (!std::isfinite(lo.x + lo.y + hi.x + hi.y)) return whole;
+
+  auto toPixels = [](float ndc, int origin, int size) {
+    return origin + (std::clamp(ndc, -2.0f, 2.0f) * 0.5f + 0.5f) * static_cast<float>(size);
+  };
+  auto below = [](float v) { return static_cast<int>(std::floor(v)) - kPadPixels; };
+  auto above = [](float v) { return static_cast<int>(std::ceil(v)) + kPadPixels; };
+  PixelRect r;
+  r.x0 = std::max(whole.x0, below(toPixels(lo.x, viewport[0], viewport[2])));
+  r.y0 = std::max(whole.y0, below(toPixels(lo.y, viewport[1], viewport[3])));
+  r.x1 = std::min(whole.x1, above(toPixels(hi.x, viewport[0], viewport[2])));
+  r.y1 = std::min(whole.y1, above(toPixels(hi.y, viewport[1], viewport[3])));
+  return r;
+}
+
 }  // namespace
 
 void AddCaster(CastArea& area, const glm::mat4& mapMatrix, const glm::mat4& world,
@@ -74,32 +105,28 @@ PixelRect ShadowReach(const CastArea& area, float margin, const glm::mat4& mapMa
   for (int i = 0; i < 8; ++i) c[i] = Corner(world, boxMin, boxMax, i);
   const int faces[6][4] = {{0, 2, 6, 4}, {1, 3, 7, 5}, {0, 1, 5, 4},
                            {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 5, 7, 6}};
-  glm::vec2 lo(1e30f), hi(-1e30f);
-  bool any = false;
+  std::vector<glm::vec3> inside;
   for (const auto& face : faces) {
     std::vector<glm::vec3> polygon = {c[face[0]], c[face[1]], c[face[2]], c[face[3]]};
     for (const HalfSpace& h : prism) polygon = Clip(polygon, h);
-    for (const glm::vec3& p : polygon) {
-      const glm::vec4 clip = viewProjection * glm::vec4(p, 1.0f);
-      if (!(clip.w > 1e-3f)) return whole;  // at or behind the camera
-      const glm::vec2 ndc = glm::vec2(clip) / clip.w;
-      lo = glm::min(lo, ndc);
-      hi = glm::max(hi, ndc);
-      any = true;
-    }
+    inside.insert(inside.end(), polygon.begin(), polygon.end());
   }
-  if (!any) return PixelRect{};
-  if (!std::isfinite(lo.x + lo.y + hi.x + hi.y)) return whole;
+  return Bounds(inside, viewProjection, viewport);
+}
 
-  auto toPixels = [](float ndc, int origin, int size) {
-    return origin + (std::clamp(ndc, -2.0f, 2.0f) * 0.5f + 0.5f) * static_cast<float>(size);
-  };
-  auto below = [](float v) { return static_cast<int>(std::floor(v)) - kPadPixels; };
-  auto above = [](float v) { return static_cast<int>(std::ceil(v)) + kPadPixels; };
-  PixelRect r;
-  r.x0 = std::max(whole.x0, below(toPixels(lo.x, viewport[0], viewport[2])));
-  r.y0 = std::max(whole.y0, below(toPixels(lo.y, viewport[1], viewport[3])));
-  r.x1 = std::min(whole.x1, above(toPixels(hi.x, viewport[0], viewport[2])));
-  r.y1 = std::min(whole.y1, above(toPixels(hi.y, viewport[1], viewport[3])));
-  return r;
+PixelRect OnScreen(const glm::mat4& world, const glm::vec3& boxMin, const glm::vec3& boxMax,
+                   const glm::mat4& viewProjection, const int viewport[4]) {
+  std::vector<glm::vec3> corners;
+  for (int i = 0; i < 8; ++i) corners.push_back(Corner(world, boxMin, boxMax, i));
+  return Bounds(corners, viewProjection, viewport);
+}
+
+PixelRect Intersection(const PixelRect& a, const PixelRect& b) {
+  return PixelRect{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1),
+                   std::min(a.y1, b.y1)};
+}
+
+bool Holds(const PixelRect& outer, const PixelRect& inner) {
+  return inner.empty() || (outer.x0 <= inner.x0 && outer.y0 <= inner.y0 &&
+                           outer.x1 >= inner.x1 && outer.y1 >= inner.y1);
 }

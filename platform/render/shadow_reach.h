@@ -33,3 +33,13 @@ struct PixelRect {
 PixelRect ShadowReach(const CastArea& area, float margin, const glm::mat4& mapMatrix,
                       const glm::mat4& world, const glm::vec3& boxMin, const glm::vec3& boxMax,
                       const glm::mat4& viewProjection, const int viewport[4]);
+
+// The pixels a model (its own box placed by `world`) can cover; the whole viewport when the box
+// reaches behind the camera.
+PixelRect OnScreen(const glm::mat4& world, const glm::vec3& boxMin, const glm::vec3& boxMax,
+                   const glm::mat4& viewProjection, const int viewport[4]);
+
+PixelRect Intersection(const PixelRect& a, const PixelRect& b);
+
+// Whether every pixel of `inner` lies in `outer` (an empty `inner` always does).
+bool Holds(const PixelRect& outer, const PixelRect& inner);

@@ -708,6 +708,59 @@ TEST_F(ShadowTest, EveryMaterialOfACasterCasts) {
   ExpectNear(GroundAt(f, 700, 0), {kLit, kLit, kLit}, 10, "beyond it");
 }
 
+// A receiver that stretches far out of the shadow's reach is drawn whole, in the shadow and
+// out of it: a blue slab 1200 wide, placed and stretched, its top at y 20 in the box's shadow
+// at x 30..230.
+TEST_F(ShadowTest, AReceiverPartlyInTheShadowsReachIsDrawnWhole) {
+  Material blue;
+  blue.r = 0.0f, blue.g = 0.0f, blue.dif = 0.8f, blue.amb = 1.0f, blue.emi = 0.0f;
+  const int slab = Load("slab.mqo", Box(blue, -100, 0, -20, 100, 10, 20));
+  ASSERT_GE(slab, 0);
+  kit.SetModelScale(slab, MakeVec3(6, 1, 5));
+  kit.SetModelPosition(slab, MakeVec3(100, 10, 0));
+  kit.SetShadowArea(shadowMap, MakeVec3(-1000, -1, -1000), MakeVec3(1000, 300, 1000));
+  BeginScene(true);
+  kit.DrawModel(groundModel);
+  kit.DrawModel(slab);
+  kit.UseShadowMap(0, -1);
+  const Frame f = Grab();
+  const int h = static_cast<int>(kHeight) - 20;  // the slab's top is nearer the camera
+  auto slabAt = [&](float x, float z) { return f.at(PixelX(x, h), PixelY(z, h)); };
+  ExpectNear(slabAt(150, 0), {0, 0, kShade}, 10, "the slab in the shadow");
+  ExpectNear(slabAt(-450, 0), {0, 0, kLit}, 10, "its far left end");
+  ExpectNear(slabAt(650, 0), {0, 0, kLit}, 10, "its far right end");
+  ExpectNear(slabAt(150, 85), {0, 0, kLit}, 10, "its edge beside the shadow");
+  ExpectNear(slabAt(-150, -85), {0, 0, kLit}, 10, "its other edge");
+  ExpectNear(GroundAt(f, 150, 300), {kLit, kLit, kLit}, 10, "the ground beside it");
+}
+
+// The lit draws GL is given, seen through its entry point.
+PFNGLDRAWELEMENTSPROC realDrawElements = nullptr;
+int* drawCount = nullptr;
+void CountingDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) {
+  if (drawCount != nullptr) ++*drawCount;
+  realDrawElements(mode, count, type, indices);
+}
+
+// A model that lies wholly where the shadow can fall is one draw with the lookup: nothing of it
+// lies around that part of the screen. (It was once drawn again round it, four times, for
+// nothing: software GL sets up a draw's triangles again for every draw.)
+TEST_F(ShadowTest, AModelWhollyInTheShadowsReachIsOneDraw) {
+  kit.SetShadowArea(shadowMap, MakeVec3(-1000, -1, -1000), MakeVec3(1000, 300, 1000));
+  BeginScene(true);
+  kit.DrawModel(groundModel);
+  int draws = 0;
+  drawCount = &draws;
+  realDrawElements = epoxy_glDrawElements;
+  epoxy_glDrawElements = &CountingDrawElements;
+  kit.DrawModel(boxModel);  // the caster itself, in its own shadow's reach
+  epoxy_glDrawElements = realDrawElements;
+  drawCount = nullptr;
+  kit.UseShadowMap(0, -1);
+  EXPECT_EQ(draws, 1);
+  ExpectNear(Grab().at(500, 300), {195, 0, 195}, 10, "the box's top");
+}
+
 TEST_F(ShadowTest, PassRestoresTheFramebufferAndViewportItFound) {
   GLuint framebuffer = 0, colour = 0;
   glGenFramebuffers(1, &framebuffer);

@@ -128,4 +128,51 @@ TEST(ShadowReach, TheWholeScreenWhereTheReachPassesBehindTheCamera) {
   EXPECT_EQ(rect.y1, 600);
 }
 
+// Where a model can show at all: every point of its box, placed by its matrix, that the camera
+// sees falls inside, and a box reaching behind the camera gets the whole screen.
+TEST(ShadowReach, OnScreenHoldsEveryPointOfTheModelTheCameraSees) {
+  struct Case {
+    const char* what;
+    glm::vec3 eye, target;
+    glm::mat4 world;
+    glm::vec3 boxMin, boxMax;
+  };
+  const Case cases[] = {
+      {"a ball ahead of a chase camera", {0, 400, -600}, {0, 0, 400},
+       glm::translate(glm::mat4(1.0f), glm::vec3(120, 40, 300)), {-40, -40, -40}, {40, 40, 40}},
+      {"a turned and stretched block", {300, 600, -900}, {0, 0, 0},
+       glm::scale(glm::rotate(glm::mat4(1.0f), 0.7f, glm::vec3(0, 1, 0)), glm::vec3(4, 1, 2)),
+       {-100, 0, -100}, {100, 20, 100}},
+      {"a car on the course far below", {933, 255, -500}, {500, 5, -500},
+       glm::translate(glm::mat4(1.0f), glm::vec3(500, 0, -500)), {-20, 0, -12}, {20, 12, 12}},
+  };
+  std::mt19937 random(11);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const glm::mat4 view = Camera(c.eye, c.target);
+    const PixelRect rect = OnScreen(c.world, c.boxMin, c.boxMax, view, kViewport);
+    ASSERT_FALSE(rect.empty());
+    EXPECT_LT((rect.x1 - rect.x0) * (rect.y1 - rect.y0), 1000 * 600 / 4)
+        << rect.x0 << ".." << rect.x1 << " x " << rect.y0 << ".." << rect.y1;
+    for (int i = 0; i < 20000; ++i) {
+      glm::vec3 t(unit(random), unit(random), unit(random));
+      t[i % 3] = (i / 3) % 2;  // on a face
+      const glm::vec3 local = c.boxMin + t * (c.boxMax - c.boxMin);
+      const glm::vec4 clip = view * (c.world * glm::vec4(local, 1.0f));
+      ASSERT_GT(clip.w, 0.0f);
+      const float x = (clip.x / clip.w * 0.5f + 0.5f) * 1000.0f;
+      const float y = (clip.y / clip.w * 0.5f + 0.5f) * 600.0f;
+      ASSERT_TRUE(x >= rect.x0 && x <= rect.x1 && y >= rect.y0 && y <= rect.y1)
+          << "point seen at (" << x << ", " << y << ") outside " << rect.x0 << ".." << rect.x1
+          << " x " << rect.y0 << ".." << rect.y1;
+    }
+  }
+  // The course round a camera standing on it.
+  const PixelRect all = OnScreen(glm::mat4(1.0f), {-1000, -1, -3000}, {1000, 0, 10000},
+                                 Camera({0, 20, 0}, {0, 20, 1000}), kViewport);
+  EXPECT_TRUE(all.x0 == 0 && all.y0 == 0 && all.x1 == 1000 && all.y1 == 600)
+      << all.x0 << ".." << all.x1 << " x " << all.y0 << ".." << all.y1;
+}
+
 }  // namespace
