@@ -11,13 +11,17 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
 constexpr double kFrameRate = 60.0;
+// How early the frame wait stops sleeping: more than a sleep's usual lateness.
+constexpr double kSpinMicroseconds = 200.0;
 
 // The picture as one quad over the viewport, its corners made from the vertex number.
 constexpr char kScaleVertexShader[] = R"(#version 330 core
@@ -183,12 +187,16 @@ void Window::Pace() {
     nextFrame_ = now + period;
     return;
   }
+  // Sleep to within a fraction of a millisecond of the frame's time, then yield until it comes:
+  // a wait that spins for milliseconds burns a core that software GL's threads, still drawing
+  // the frame, and the rest of the machine could use.
   while (now < nextFrame_) {
-    const double msLeft = (nextFrame_ - now) * 1000.0 / ticksPerSecond;
-    if (msLeft > 2.0) {
-      SDL_Delay(static_cast<Uint32>(msLeft - 1.5));
+    const double usLeft = (nextFrame_ - now) * 1e6 / ticksPerSecond;
+    if (usLeft > kSpinMicroseconds) {
+      std::this_thread::sleep_for(
+          std::chrono::microseconds(static_cast<int64_t>(usLeft - kSpinMicroseconds)));
     } else {
-      SDL_Delay(0);
+      std::this_thread::yield();
     }
     now = SDL_GetPerformanceCounter();
   }
