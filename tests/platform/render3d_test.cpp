@@ -528,13 +528,13 @@ class ShadowTest : public Render3DTest {
     kit.SetShadowLightDirection(shadowMap, MakeVec3(1, -1, 0));
   }
 
-  // A frame begun as the race begins it: the shadow pass with the caster, then the map taken
-  // into use for the main pass, or not.
-  void BeginScene(bool useMap) {
+  // A frame begun as the race begins it: the shadow pass with the caster (the box unless
+  // another is given), then the map taken into use for the main pass, or not.
+  void BeginScene(bool useMap, int caster = -1) {
     kit.ClearFrame();
     LookDownFrom(kHeight);
     kit.BeginShadowMapPass(shadowMap);
-    kit.DrawModel(boxModel);
+    kit.DrawModel(caster >= 0 ? caster : boxModel);
     kit.EndShadowMapPass();
     if (useMap) kit.UseShadowMap(0, shadowMap);
   }
@@ -692,12 +692,7 @@ TEST_F(ShadowTest, EveryMaterialOfACasterCasts) {
   ASSERT_GE(strips, 0);
   kit.SetModelPosition(strips, MakeVec3(0, 150, 0));
   kit.SetShadowArea(shadowMap, MakeVec3(-1000, -1, -1000), MakeVec3(1000, 300, 1000));
-  kit.ClearFrame();
-  LookDownFrom(kHeight);
-  kit.BeginShadowMapPass(shadowMap);
-  kit.DrawModel(strips);
-  kit.EndShadowMapPass();
-  kit.UseShadowMap(0, shadowMap);
+  BeginScene(true, strips);
   kit.DrawModel(groundModel);
   kit.UseShadowMap(0, -1);
   const Frame f = Grab();
