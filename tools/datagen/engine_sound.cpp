@@ -1,50 +1,99 @@
-// engine_sound.cpp -- the engine: a one-second loop of a lumpy four-stroke note (22 Hz and its
-// harmonics, firing at 44 Hz) with combustion noise, and the starter-then-catch one-shot.
+// engine_sound.cpp -- the engine: a one-second loop of a small four-cylinder petrol engine
+// (exhaust pulses firing 100 times a second through the pipe's resonances, with combustion
+// noise at each firing), and the starter-then-catch one-shot.
 //
-// The game plays the loop from about 0.4 to 3 times its own rate, so it idles low at 1x. Every
-// component repeats a whole number of times in the loop, so its end runs on into its start.
+// The game plays the loop from about 0.45 to 2 times its own rate, so the firing note sweeps
+// roughly 45 to 200 Hz. Every firing is mixed round the end of the loop, so its end runs on
+// into its start.
 #include "tools/datagen/sound_parts.h"
 
 namespace datagen {
 namespace {
 
 constexpr int kRate = 44100;
-constexpr double kCycleHz = 22.0;  // one crank cycle of two revolutions: 22 in the loop
+constexpr int kLoop = kRate;   // one second
+constexpr int kFirings = 100;  // firings in the loop: the note's fundamental in Hz
+constexpr int kFiringGap = kLoop / kFirings;
+constexpr int kPulseLength = kFiringGap * 5;  // a pulse has died away 50 ms after its firing
 
-// Harmonic k of the cycle: strongest around the firing frequency (k = 2) and its multiples,
-// with a broad exhaust resonance near 400 Hz; fixed phases from the seed.
-double HarmonicLevel(int k) {
-  double f = k * kCycleHz;
-  double base = 1.0 / (1.0 + 0.1 * k);  // rolls off so 3x speed stays a growl, not a buzz
-  double firing = (k % 2 == 0) ? 1.0 : 0.45;  // the half orders make it lumpy
-  double resonance = 1.0 + 1.6 * Exp(-((f - 420) * (f - 420)) / (2 * 160.0 * 160.0));
-  return base * firing * resonance;
+// The pressure pulse of one firing as the tailpipe lets it out: a few damped resonances of the
+// pipe and silencer, each swelling in over a fraction of a millisecond so that no firing
+// starts with a jump.
+Samples ExhaustPulse() {
+  struct Resonance {
+    double hz, decaySeconds, gain;
+  };
+  // A body at the firing note, the silencer's boom, a hollow mid and a little rasp on top.
+  static const Resonance kResonances[] = {
+      {120, 0.0040, 1.00}, {340, 0.0035, -1.00}, {800, 0.0020, 1.10}, {1900, 0.0010, -0.55}};
+  Samples pulse(kPulseLength, 0.0);
+  for (int i = 0; i < kPulseLength; ++i) {
+    double t = static_cast<double>(i) / kRate;
+    double swell = 1.0 - Exp(-t / 0.0004);
+    for (const Resonance& r : kResonances)
+      pulse[i] += r.gain * swell * Exp(-t / r.decaySeconds) * Sin(kTwoPi * r.hz * t);
+  }
+  return pulse;
+}
+
+// How strongly each firing burns: a little uneven, changing smoothly from one to the next, as
+// in a real engine (and so the loop has no pattern shorter than itself).
+std::vector<double> FiringStrengths(Random& random) {
+  std::vector<double> raw(kFirings), smooth(kFirings);
+  for (double& v : raw) v = random.Signed();
+  for (int k = 0; k < kFirings; ++k)
+    smooth[k] = (raw[(k + kFirings - 1) % kFirings] + 2 * raw[k] + raw[(k + 1) % kFirings]) / 4;
+  for (double& v : smooth) v = 1.0 + 0.12 * v;
+  return smooth;
+}
+
+// Rotates the loop to begin where the wave crosses zero most gently, so that the first play
+// starts without a jump and the last sample runs on into the first.
+void StartAtQuietCrossing(Samples& s) {
+  size_t best = 0;
+  double bestScore = 1e9;
+  for (size_t i = 1; i < s.size(); ++i) {
+    if ((s[i - 1] < 0) == (s[i] < 0)) continue;
+    double score = std::fabs(s[i]) + std::fabs(s[i] - s[i - 1]);
+    if (score < bestScore) {
+      bestScore = score;
+      best = i;
+    }
+  }
+  Samples rotated(s.begin() + static_cast<long>(best), s.end());
+  rotated.insert(rotated.end(), s.begin(), s.begin() + static_cast<long>(best));
+  s = rotated;
 }
 
 }  // namespace
 
 Samples MakeEngineLoop() {
-  Samples s(kRate, 0.0);
+  Samples s(kLoop, 0.0);
   Random random(0xE9E5);
-  for (int k = 1; k <= 90; ++k) {  // up to about 2 kHz
-    double level = HarmonicLevel(k);
-    double phase = random.Unit() * kTwoPi;
-    double w = kTwoPi * k * kCycleHz / kRate;
-    for (int i = 0; i < kRate; ++i) s[i] += level * Sin(w * i + phase);
-  }
-  // Combustion noise in bursts at each firing, filtered round the loop so it joins up.
-  Samples noise(kRate);
+  const std::vector<double> strengths = FiringStrengths(random);
+  const Samples pulse = ExhaustPulse();
+  for (int k = 0; k < kFirings; ++k)
+    MixInto(s, pulse, static_cast<long>(k) * kFiringGap, strengths[k], true);
+
+  // Combustion noise: a hiss between about 500 Hz and 2.5 kHz, steady underneath and in bursts
+  // just after each firing.
+  Samples noise(kLoop);
   for (double& v : noise) v = random.Signed();
-  LowPass(noise, 1200, kRate, true);
-  LowPass(noise, 1200, kRate, true);
-  const double firingHz = 2 * kCycleHz;
-  for (int i = 0; i < kRate; ++i) {
-    double cycle = static_cast<double>(i) * firingHz / kRate;
-    double within = cycle - static_cast<long>(cycle);
-    double burst = Exp(-within / 0.18);
-    s[i] += 9.0 * noise[i] * burst;
+  for (int pass = 0; pass < 3; ++pass) LowPass(noise, 2500, kRate, true);
+  Samples low = noise;
+  LowPass(low, 500, kRate, true);
+  Samples bursts(kLoop, 0.0);
+  Samples burst(kFiringGap * 2);
+  for (size_t i = 0; i < burst.size(); ++i) {
+    double t = static_cast<double>(i) / kRate;
+    burst[i] = (1.0 - Exp(-t / 0.0005)) * Exp(-t / 0.003);
   }
+  for (int k = 0; k < kFirings; ++k)
+    MixInto(bursts, burst, static_cast<long>(k) * kFiringGap, strengths[k], true);
+  for (int i = 0; i < kLoop; ++i) s[i] += 1.6 * (noise[i] - low[i]) * (0.25 + bursts[i]);
+
   Normalize(s, 0.5);
+  StartAtQuietCrossing(s);
   return s;
 }
 

@@ -1,4 +1,5 @@
-// sound_files_test.cpp -- the generated WAVs: format, length, levels and clean loop seams.
+// sound_files_test.cpp -- the generated WAVs: format, length, levels, clean loop seams and an
+// engine without a tick at a small engine's pitch.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,8 @@
 #include "tools/datagen/wav_writer.h"
 
 namespace {
+
+constexpr double kPi = 3.14159265358979323846;
 
 struct Wav {
   int format = 0, channels = 0, rate = 0, bits = 0;
@@ -121,6 +124,86 @@ TEST(SoundFiles, LoopsJoinWithoutAClick) {
     EXPECT_GT(head, 0.01);
     EXPECT_GT(tail, 0.01);
   }
+}
+
+std::vector<double> Levels(const Wav& w) {
+  std::vector<double> s;
+  for (int16_t v : w.samples) s.push_back(v / 32767.0);
+  return s;
+}
+
+double LargestStep(const std::vector<double>& s) {
+  double largest = 0;
+  for (size_t i = 1; i < s.size(); ++i) largest = std::max(largest, std::fabs(s[i] - s[i - 1]));
+  return largest;
+}
+
+// The repetition rate of a loop, from its circular autocorrelation: the shortest lag between
+// 40 and 400 Hz whose correlation is a peak within 10 % of the best, so that a lag of two
+// periods never passes for the period.
+double FundamentalHz(const std::vector<double>& s, int rate) {
+  const size_t n = s.size();
+  double energy = 0;
+  for (double v : s) energy += v * v;
+  const int shortest = rate / 400, longest = rate / 40;
+  std::vector<double> r(longest + 2, 0.0);
+  for (int lag = shortest - 1; lag <= longest + 1; ++lag) {
+    double sum = 0;
+    for (size_t i = 0; i < n; ++i) sum += s[i] * s[(i + lag) % n];
+    r[lag] = sum / energy;
+  }
+  double best = *std::max_element(r.begin() + shortest, r.begin() + longest + 1);
+  for (int lag = shortest; lag <= longest; ++lag)
+    if (r[lag] >= 0.9 * best && r[lag] >= r[lag - 1] && r[lag] >= r[lag + 1])
+      return static_cast<double>(rate) / lag;
+  return 0;
+}
+
+// Amplitude of the loop's component at hz (a whole number of cycles in the loop).
+double AmplitudeAt(const std::vector<double>& s, int rate, double hz) {
+  double c = 0, d = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    double phase = 2 * kPi * hz * static_cast<double>(i) / rate;
+    c += s[i] * std::cos(phase);
+    d += s[i] * std::sin(phase);
+  }
+  return 2 * std::sqrt(c * c + d * d) / s.size();
+}
+
+// An engine loop once had a tick in every pass (steps of 0.18 and 0.225 of full scale) and a
+// firing note of 44 Hz, which the three gears swept like a lorry's.
+TEST(SoundFiles, EngineLoopRunsWithoutATickAtASmallEnginesPitch) {
+  Wav w = Load("eng5.wav");
+  ASSERT_EQ(w.rate, 44100) << "the driving rules' pitch is based on this rate";
+  ASSERT_GT(w.samples.size(), 4410u);
+  const std::vector<double> s = Levels(w);
+  EXPECT_LE(LargestStep(s), 0.1) << "a step this big is heard as a click";
+  // The loop's two ends meet, and the slope carries on across the join as it does elsewhere.
+  const size_t n = s.size();
+  EXPECT_LE(std::fabs(s.front() - s.back()), 0.02);
+  std::vector<double> bends;
+  for (size_t i = 2; i < n; ++i) bends.push_back(std::fabs(s[i] - 2 * s[i - 1] + s[i - 2]));
+  std::sort(bends.begin(), bends.end());
+  const double typicalBend = bends[bends.size() * 99 / 100];
+  EXPECT_LE(std::fabs(s[0] - 2 * s[n - 1] + s[n - 2]), typicalBend);
+  EXPECT_LE(std::fabs(s[1] - 2 * s[0] + s[n - 1]), typicalBend);
+
+  const double fundamental = FundamentalHz(s, w.rate);
+  EXPECT_GE(fundamental, 70.0);
+  EXPECT_LE(fundamental, 140.0);
+  // A petrol engine's note has many strong harmonics, not one hum: at least five of the first
+  // ten are within 20 dB of the strongest.
+  const double f0 = std::round(fundamental);
+  std::vector<double> harmonics;
+  for (int k = 1; k <= 10; ++k) harmonics.push_back(AmplitudeAt(s, w.rate, k * f0));
+  const double strongest = *std::max_element(harmonics.begin(), harmonics.end());
+  int strong = 0;
+  for (double a : harmonics) strong += a >= strongest * 0.1;
+  EXPECT_GE(strong, 5);
+  // Combustion noise fills the spaces between the harmonics: without it the note is a bare buzz.
+  double between = 0;
+  for (int k = 10; k < 20; ++k) between += AmplitudeAt(s, w.rate, (k + 0.5) * f0);
+  EXPECT_GT(between / 10, strongest * 0.001);
 }
 
 TEST(WavWriter, WritesSamplesRoundedAndClampedToSixteenBits) {
