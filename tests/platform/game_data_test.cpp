@@ -65,7 +65,7 @@ TEST_F(GameData, EveryCatalogueFileLoadsThroughTheKit) {
     const char* name;
     int rate;
   };
-  for (const SoundCase& s : {SoundCase{"hazard.wav", 22050}, {"eng5.wav", 44100},
+  for (const SoundCase& s : {SoundCase{"hazard.wav", 44100}, {"eng5.wav", 44100},
                              {"hit.wav", 44100}, {"openjp.wav", 44100}, {"inp.wav", 44100},
                              {"engstart.wav", 44100}, {"check.wav", 44100},
                              {"clear.wav", 44100}, {"s.wav", 44100}}) {

@@ -1,6 +1,10 @@
 // music.cpp -- the background tune: sixteen bars in A minor at 120 beats a minute (32 s), with
-// bass, arpeggio, lead and drums. Every note is mixed round the end of the loop, so the tails
-// of the last bar sound under the first and the loop joins without a seam.
+// a pad, bass, arpeggio, lead and drums. Every note is mixed round the end of the loop, so the
+// tails of the last bar sound under the first and the loop joins without a seam.
+//
+// It is made at 44,100 samples a second, so that nothing in it folds back from above half the
+// rate and a sound card's resampling adds no images of its own. The pad holds each bar's chord
+// into the next, so the tune never falls silent between the short notes.
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -11,7 +15,7 @@
 namespace datagen {
 namespace {
 
-constexpr int kRate = 22050;
+constexpr int kRate = 44100;
 constexpr int kBeat = kRate / 2;         // 120 beats a minute
 constexpr int kEighth = kBeat / 2;
 constexpr int kBar = kBeat * 4;
@@ -94,6 +98,7 @@ Samples MakeMusic() {
   Samples mix(static_cast<size_t>(kBar) * kBars, 0.0);
   const Wavetable bassWave(SawHarmonics(12));
   const Wavetable arpWave(SquareHarmonics(9));
+  const Wavetable padWave(SoftHarmonics(6));
   const Wavetable leadWave([] {
     std::vector<double> h = SawHarmonics(10);
     for (size_t n = 0; n < h.size(); ++n) h[n] *= n % 2 ? 0.6 : 1.0;  // a hollow, reedy saw
@@ -107,6 +112,9 @@ Samples MakeMusic() {
   for (int bar = 0; bar < kBars; ++bar) {
     const long barStart = static_cast<long>(bar) * kBar;
     const Chord& chord = kChords[bar];
+    // Pad: the chord held softly through the bar and into the next.
+    for (int tone : chord.tones)
+      MixInto(mix, Tone(padWave, NoteHz(tone), 2.15, 0.08, 8.0, 0), barStart, 0.07, true);
     // Bass: driving eighths, root and octave.
     for (int e = 0; e < 8; ++e) {
       int note = chord.bass + (e % 4 == 3 ? 12 : 0);

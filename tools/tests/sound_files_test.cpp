@@ -1,5 +1,5 @@
-// sound_files_test.cpp -- the generated WAVs: format, length, levels, clean loop seams and an
-// engine without a tick at a small engine's pitch.
+// sound_files_test.cpp -- the generated WAVs: format, length, levels, clean loop seams, an
+// engine without a tick at a small engine's pitch and music without drop-outs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -68,7 +68,7 @@ struct SoundCase {
 };
 
 const SoundCase kSounds[] = {
-    {"hazard.wav", 22050, 30.0, 60.0, true},  {"eng5.wav", 44100, 0.2, 4.0, true},
+    {"hazard.wav", 44100, 30.0, 60.0, true},  {"eng5.wav", 44100, 0.2, 4.0, true},
     {"hit.wav", 44100, 0.1, 1.5, false},      {"openjp.wav", 44100, 0.1, 1.5, false},
     {"inp.wav", 44100, 0.02, 0.3, false},     {"engstart.wav", 44100, 0.5, 3.0, false},
     {"check.wav", 44100, 0.2, 2.0, false},    {"clear.wav", 44100, 0.5, 3.0, false},
@@ -204,6 +204,26 @@ TEST(SoundFiles, EngineLoopRunsWithoutATickAtASmallEnginesPitch) {
   double between = 0;
   for (int k = 10; k < 20; ++k) between += AmplitudeAt(s, w.rate, (k + 0.5) * f0);
   EXPECT_GT(between / 10, strongest * 0.001);
+}
+
+// The music once fell below -55 dBFS for 5 to 10 ms before many of its beats.
+TEST(SoundFiles, MusicNeverDropsOut) {
+  Wav w = Load("hazard.wav");
+  ASSERT_EQ(w.rate, 44100);
+  EXPECT_EQ(w.samples.size(), 32u * 44100u) << "sixteen bars at 120 beats a minute";
+  const std::vector<double> s = Levels(w);
+  const size_t block = w.rate / 200;  // 5 ms
+  int quiet = 0;
+  double quietest = 1;
+  // Every whole block but the first and last, which the loop's ends may split.
+  for (size_t from = block; from + 2 * block <= s.size(); from += block) {
+    double sum = 0;
+    for (size_t i = from; i < from + block; ++i) sum += s[i] * s[i];
+    double rms = std::sqrt(sum / block);
+    quietest = std::min(quietest, rms);
+    quiet += 20 * std::log10(rms) < -55;
+  }
+  EXPECT_EQ(quiet, 0) << "quietest block " << 20 * std::log10(quietest) << " dBFS";
 }
 
 TEST(WavWriter, WritesSamplesRoundedAndClampedToSixteenBits) {
