@@ -5,9 +5,12 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/sound/fade_out.h"
 
 namespace {
 
@@ -79,6 +82,20 @@ void QuietSoundLibraries() {
   if (set != nullptr) set(&IgnoreAlsaError);
 }
 
+// A source that plays `buffer` as it is, wherever the listener stands; 0 when the device has
+// no more.
+ALuint NewSource(ALuint buffer) {
+  alGetError();
+  ALuint source = 0;
+  alGenSources(1, &source);
+  if (alGetError() != AL_NO_ERROR) return 0;
+  alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+  alSource3f(source, AL_POSITION, 0.0f, 0.0f, 0.0f);
+  alSourcef(source, AL_ROLLOFF_FACTOR, 0.0f);
+  alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
+  return source;
+}
+
 }  // namespace
 
 SoundSystem::SoundSystem() {
@@ -105,6 +122,11 @@ void SoundSystem::OpenOn(ALCdevice* device, const ALCint* contextAttributes) {
     if (ownsDevice_) alcCloseDevice(device_);
     device_ = nullptr;
     ownsDevice_ = false;
+    return;
+  }
+  if (alIsExtensionPresent("AL_SOFT_source_latency")) {
+    getSourcei64v_ =
+        reinterpret_cast<LPALGETSOURCEI64VSOFT>(alGetProcAddress("alGetSourcei64vSOFT"));
   }
 }
 
@@ -136,7 +158,9 @@ void SoundSystem::Release(Sound& sound) {
   if (!sound.sources.empty()) {
     alDeleteSources(static_cast<ALsizei>(sound.sources.size()), sound.sources.data());
   }
+  if (sound.fadeSource != 0) alDeleteSources(1, &sound.fadeSource);
   if (sound.buffer != 0) alDeleteBuffers(1, &sound.buffer);
+  if (sound.fadeBuffer != 0) alDeleteBuffers(1, &sound.fadeBuffer);
   sound = Sound();
 }
 
@@ -160,17 +184,13 @@ int SoundSystem::Load(const char* path, int playCount, int reuseHandle) {
     // As many sources as asked for and the device gives; with none the sound stays silent.
     const int plays = std::clamp(playCount, 1, kMaxPlays);
     for (int i = 0; i < plays; ++i) {
-      ALuint source = 0;
-      alGenSources(1, &source);
-      if (alGetError() != AL_NO_ERROR) break;
-      // Heard as it is, wherever the listener stands.
-      alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
-      alSource3f(source, AL_POSITION, 0.0f, 0.0f, 0.0f);
-      alSourcef(source, AL_ROLLOFF_FACTOR, 0.0f);
-      alSourcei(source, AL_BUFFER, static_cast<ALint>(sound.buffer));
+      const ALuint source = NewSource(sound.buffer);
+      if (source == 0) break;
       sound.sources.push_back(source);
       sound.startedAt.push_back(0);
     }
+    sound.pcm = std::move(pcm.samples);
+    sound.channels = pcm.channels;
   }
 
   if (Sound* old = Find(reuseHandle)) {
@@ -221,19 +241,85 @@ void SoundSystem::Start(int handle, int playType, int fromTop) {
 void SoundSystem::Stop(int handle) {
   Sound* sound = Find(handle);
   if (sound == nullptr || !Bind()) return;
+  std::vector<ALuint> playing;
   uint64_t latest = 0;
   for (size_t i = 0; i < sound->sources.size(); ++i) {
     ALint state = AL_STOPPED;
     alGetSourcei(sound->sources[i], AL_SOURCE_STATE, &state);
     if (state != AL_PLAYING) continue;
+    playing.push_back(sound->sources[i]);
     // The latest play is the one a start without fromTop picks up again.
     if (sound->startedAt[i] > latest) {
       latest = sound->startedAt[i];
       sound->resumeSource = static_cast<int>(i);
-      alGetSourcei(sound->sources[i], AL_SAMPLE_OFFSET, &sound->resumeOffset);
     }
-    alSourceStop(sound->sources[i]);
   }
+  if (playing.empty()) return;
+  // All in one call, so that every play (and a fade-out still sounding) leaves off at the same
+  // point of the mix, where the new fade-out takes over.
+  std::vector<ALuint> paused = playing;
+  ALint fadeState = AL_STOPPED;
+  if (sound->fadeSource != 0) alGetSourcei(sound->fadeSource, AL_SOURCE_STATE, &fadeState);
+  if (fadeState == AL_PLAYING) paused.push_back(sound->fadeSource);
+  alSourcePausev(static_cast<ALsizei>(paused.size()), paused.data());
+  alGetSourcei(sound->sources[static_cast<size_t>(sound->resumeSource)], AL_SAMPLE_OFFSET,
+               &sound->resumeOffset);
+  FadeOut(*sound, playing);
+  // Stopped, not paused: the next start plays from the top.
+  alSourceStopv(static_cast<ALsizei>(playing.size()), playing.data());
+}
+
+double SoundSystem::PlayPosition(ALuint source) const {
+  if (getSourcei64v_ != nullptr) {
+    ALint64SOFT offsetAndLatency[2] = {0, 0};  // the offset in 32.32 fixed point
+    getSourcei64v_(source, AL_SAMPLE_OFFSET_LATENCY_SOFT, offsetAndLatency);
+    return static_cast<double>(offsetAndLatency[0]) / 4294967296.0;
+  }
+  ALint offset = 0;
+  alGetSourcei(source, AL_SAMPLE_OFFSET, &offset);
+  return offset;
+}
+
+void SoundSystem::FadeOut(Sound& sound, const std::vector<ALuint>& paused) {
+  if (sound.pcm.empty()) return;
+  if (sound.fadeBuffer == 0) {
+    alGetError();
+    alGenBuffers(1, &sound.fadeBuffer);
+    if (alGetError() != AL_NO_ERROR) sound.fadeBuffer = 0;
+  }
+  if (sound.fadeSource == 0 && sound.fadeBuffer != 0) sound.fadeSource = NewSource(0);
+  if (sound.fadeSource == 0) return;  // none left on the device: the plays are cut as they are
+  std::vector<StoppedPlay> plays;
+  for (ALuint source : paused) {
+    ALint state = AL_STOPPED, looping = AL_FALSE;
+    alGetSourcei(source, AL_SOURCE_STATE, &state);
+    if (state != AL_PAUSED) continue;  // it came to its end before the pause
+    alGetSourcei(source, AL_LOOPING, &looping);
+    plays.push_back({PlayPosition(source), looping == AL_TRUE});
+  }
+  // What the last fade-out had still to play goes on under the new one.
+  std::vector<int16_t> rest;
+  ALint fadeState = AL_STOPPED, fadeAt = 0;
+  alGetSourcei(sound.fadeSource, AL_SOURCE_STATE, &fadeState);
+  if (fadeState == AL_PAUSED) {
+    alGetSourcei(sound.fadeSource, AL_SAMPLE_OFFSET, &fadeAt);
+    const size_t from = static_cast<size_t>(fadeAt) * static_cast<size_t>(sound.channels);
+    if (from < sound.fade.size())
+      rest.assign(sound.fade.begin() + static_cast<long>(from), sound.fade.end());
+  }
+  // Five milliseconds of what is heard, at the pitch it plays at.
+  const int length = static_cast<int>(std::ceil(kFadeOutSeconds * sound.rate * sound.pitch));
+  sound.fade = FadeOutSamples(sound.pcm, sound.channels, plays, length, rest);
+
+  alSourceStop(sound.fadeSource);
+  alSourcei(sound.fadeSource, AL_BUFFER, 0);  // a buffer is refilled only when no source holds it
+  alBufferData(sound.fadeBuffer, sound.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16,
+               sound.fade.data(), static_cast<ALsizei>(sound.fade.size() * sizeof(int16_t)),
+               sound.rate);
+  alSourcei(sound.fadeSource, AL_BUFFER, static_cast<ALint>(sound.fadeBuffer));
+  alSourcef(sound.fadeSource, AL_GAIN, sound.gain);
+  alSourcef(sound.fadeSource, AL_PITCH, sound.pitch);
+  alSourcePlay(sound.fadeSource);
 }
 
 void SoundSystem::SetVolume(int volume, int handle) {

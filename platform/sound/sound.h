@@ -3,6 +3,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/alext.h>
 
 #include <cstdint>
 #include <vector>
@@ -30,7 +31,8 @@ class SoundSystem {
   // playType 3 loops, any other plays once; both return at once. fromTop 0 resumes the play
   // that Stop cut off, if there is one.
   void Start(int sound, int playType, int fromTop);
-  // Stops every play of the sound.
+  // Stops every play of the sound. Each fades out over 5 ms from where it was, as a cut
+  // mid-wave clicks; a start afterwards plays from the top at once.
   void Stop(int sound);
   // 0 silent, 255 full, linear in between; above 255 stays full. Now and for later plays.
   void SetVolume(int volume, int sound);
@@ -55,6 +57,14 @@ class SoundSystem {
     float pitch = 1.0f;
     int resumeSource = -1;  // the play Stop cut off, for a start with fromTop 0
     ALint resumeOffset = 0;
+    // The samples as loaded (interleaved when stereo), kept while sounds reach a device: the
+    // fade-out of a stopped play is made from them.
+    std::vector<int16_t> pcm;
+    int channels = 1;
+    // The last stop's fade-out, on a source of its own (made at the first stop).
+    ALuint fadeSource = 0;
+    ALuint fadeBuffer = 0;
+    std::vector<int16_t> fade;
   };
 
   void OpenOn(ALCdevice* device, const ALCint* contextAttributes);
@@ -63,10 +73,16 @@ class SoundSystem {
   const Sound* Find(int sound) const;
   Sound* Find(int sound);
   void Release(Sound& sound);
+  // Plays the next 5 ms of the paused plays, and what is left of the last fade-out if it was
+  // paused with them, fading to silence. Nothing when there is no source for it.
+  void FadeOut(Sound& sound, const std::vector<ALuint>& paused);
+  // Where a paused play stands, in sample frames with their fraction.
+  double PlayPosition(ALuint source) const;
 
   ALCdevice* device_ = nullptr;
   bool ownsDevice_ = false;
   ALCcontext* context_ = nullptr;
+  LPALGETSOURCEI64VSOFT getSourcei64v_ = nullptr;  // positions with their fraction, if offered
   std::vector<Sound> sounds_;
   uint64_t startCounter_ = 0;
 };

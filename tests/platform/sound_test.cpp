@@ -21,6 +21,7 @@
 
 #include "fixtures.h"
 #include "platform/real_kit.h"
+#include "platform/sound/fade_out.h"
 
 namespace {
 
@@ -324,6 +325,100 @@ TEST_F(LoopbackSound, FromTopRestartsAndWithoutItTheStoppedPlayResumes) {
     const double t = Render(0.1);
     EXPECT_NEAR(Level(t + 0.05, t + 0.09), c.heard * unit, 0.01);
     sound->Stop(s);
+  }
+}
+
+double LargestStep(const std::vector<float>& v, size_t from, size_t to) {
+  double largest = 0.0;
+  for (size_t i = std::max<size_t>(from, 1); i < to; ++i)
+    largest = std::max(largest, std::fabs(double(v[i]) - v[i - 1]));
+  return largest;
+}
+
+double Rms(const std::vector<float>& v, size_t from, size_t to) {
+  double sum = 0.0;
+  for (size_t i = from; i < to; ++i) sum += double(v[i]) * v[i];
+  return to > from ? std::sqrt(sum / double(to - from)) : 0.0;
+}
+
+// A looping sine stopped near the top of a wave, where a cut would drop straight to zero. The
+// stop fades it out over about 5 ms, every step of the way no larger than the sine's own; a
+// start afterwards, or while the fade still sounds, plays from the top at once.
+TEST_F(LoopbackSound, AStoppedLoopFadesOutWithoutAClickAndRestartsFromTheTop) {
+  struct Case {
+    int frequency;
+    int volume;
+    int plays;  // with one, a start has to take the very source that was stopped
+  };
+  for (Case c : {Case{22050, 255, 1}, Case{33075, 255, 3}, Case{26000, 128, 1}}) {
+    SCOPED_TRACE(c.frequency);
+    SCOPED_TRACE(c.volume);
+    const int s = LoadSamples(Sine(22050, 0.2, 440.0, 0.5f), 22050, c.plays);  // 88 whole waves
+    sound->SetFrequency(c.frequency, s);
+    sound->SetVolume(c.volume, s);
+    // Round the loop and on, to a quarter of a wave past a whole number of them.
+    const double heardHz = 440.0 * c.frequency / 22050.0;
+    const double played = (std::round(0.3 * heardHz) + 0.25) / heardHz;
+    sound->Start(s, 3, 1);
+    const size_t first = At(Render(played));
+    const size_t stop = left.size();
+    sound->Stop(s);
+    EXPECT_EQ(sound->PlayingCount(s), 0);
+    Render(0.05);
+
+    const double ownStep = LargestStep(left, stop - At(0.1), stop);
+    const double ownLevel = Rms(left, stop - At(0.1), stop);
+    ASSERT_GT(ownLevel, 0.05) << "the loop was heard";
+    EXPECT_GT(std::fabs(left[stop - 1]), 1.2 * ownLevel) << "stopped near the top of a wave";
+    EXPECT_LE(LargestStep(left, stop - 1, stop + At(0.01)), ownStep * 1.02)
+        << "a click at the stop";
+    EXPECT_GT(Rms(left, stop + At(0.002), stop + At(0.003)), 0.25 * ownLevel) << "cut, not faded";
+    EXPECT_LT(Rms(left, stop + At(0.0055), stop + At(0.05)), 1e-4) << "still sounding after 5 ms";
+    const std::vector<float> fade(left.begin() + long(stop), left.begin() + long(stop + At(0.05)));
+
+    // Started again after the fade: the same samples as the first start.
+    sound->Start(s, 3, 1);
+    const size_t again = At(Render(played));
+    for (size_t i = 0; i < At(0.01); ++i)
+      ASSERT_NEAR(left[again + i], left[first + i], 1e-4) << "sample " << i << " after the start";
+    // Stopped at the same place and started at once: the first start with the fade under it.
+    sound->Stop(s);
+    sound->Start(s, 3, 1);
+    const size_t during = At(Render(0.05));
+    for (size_t i = 0; i < At(0.01); ++i)
+      ASSERT_NEAR(left[during + i], left[first + i] + fade[i], 1e-4) << "sample " << i;
+    sound->Stop(s);
+    Render(0.05);
+  }
+}
+
+// The samples of a fade-out, worked by hand: over four frames the fade's levels are 1,
+// 0.854, 0.5 and 0.146.
+TEST(FadeOut, ContinuesEachPlayFromWhereItStoodAndFadesToSilence) {
+  const std::vector<int16_t> rising = {0, 1000, 2000, 3000, 4000};
+  struct Case {
+    const char* name;
+    std::vector<int16_t> pcm;
+    int channels;
+    std::vector<StoppedPlay> plays;
+    int length;
+    std::vector<int16_t> rest;
+    std::vector<int16_t> expected;
+  };
+  const Case cases[] = {
+      {"a loop runs on round its end", rising, 1, {{3.5, true}}, 4, {}, {3500, 1707, 250, 220}},
+      {"a once-play ends with the sound", rising, 1, {{3.5, false}}, 4, {}, {3500, 1707, 0, 0}},
+      {"stereo keeps its sides", {100, -100, 200, -200, 300, -300}, 2, {{1.0, true}}, 2, {},
+       {200, -200, 150, -150}},
+      {"plays and the last fade's rest add up", rising, 1, {{0.0, false}, {2.0, false}}, 2, {7, 7},
+       {2007, 2007}},
+      {"a sum beyond full scale is clipped", {30000, 30000}, 1, {{0.0, true}, {0.0, true}}, 1, {},
+       {32767}},
+      {"no plays leave the rest as it was", rising, 1, {}, 3, {5, -5, 9, 9}, {5, -5, 9}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FadeOutSamples(c.pcm, c.channels, c.plays, c.length, c.rest), c.expected);
   }
 }
 
