@@ -11,8 +11,9 @@ void StartUp(GameContext& ctx);
 // EndLibrary has then been called.
 bool RunFrame(GameContext& ctx);
 
-// Start-up, the frame loop until the game ends, and EndLibrary. Returns the exit status.
-int RunGame(Kit& kit);
+// Start-up with these texts, the frame loop until the game ends, and EndLibrary. Returns the exit
+// status.
+int RunGame(Kit& kit, AddedKeys& addedKeys, const GameTexts& texts);
 
 // Step 1 of the hand-over: a confirming key press plays the confirm sound (and extraSound,
 // when there is one) and starts the fade-out, once per press.

@@ -1,6 +1,7 @@
 // frame_loop.cpp -- the frame loop: loop head, then the screens in their fixed order.
 #include <memory>
 
+#include "app/controls.h"
 #include "app/flow.h"
 #include "race/race.h"
 #include "screens/screens.h"
@@ -33,12 +34,14 @@ bool RunFrame(GameContext& ctx) {
   if (ctx.screenState == kRace) RaceFrame(ctx);
   if (ctx.screenState == kCodeSelect) CodeSelectFrame(ctx);
   if (ctx.screenState == kTimeSelect) TimeSelectFrame(ctx);
+  ControlsPanelStep(ctx);  // over whatever the screens drew
   return true;
 }
 
-int RunGame(Kit& kit) {
+int RunGame(Kit& kit, AddedKeys& addedKeys, const GameTexts& texts) {
   // The context is large (the ball table); keep it off the stack.
-  auto ctx = std::make_unique<GameContext>(kit);
+  auto ctx = std::make_unique<GameContext>(kit, &addedKeys);
+  ctx->texts = texts;
   StartUp(*ctx);
   while (RunFrame(*ctx)) {
   }

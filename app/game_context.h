@@ -1,6 +1,7 @@
 // game_context.h -- the one record that holds everything the game keeps from frame to frame.
 #pragma once
 
+#include "app/texts.h"
 #include "platform/kit.h"
 #include "race/race_state.h"
 #include "ranking/ranking.h"
@@ -21,7 +22,7 @@ constexpr int kPlayerCodeCount = 26;                   // "A" .. "Z" are codes 1
 constexpr int kCodeNameCount = kPlayerCodeCount + 1;  // "--" is code 0
 constexpr int kCodeNameBytes = 28;
 constexpr int kTimeNameCount = 10;  // six names, four empty entries
-constexpr int kTimeNameBytes = 10;
+constexpr int kTimeNameBytes = 32;  // the original names take ten bytes, translated ones more
 
 constexpr char kRankingFile[] = "TimeRanking.tr";
 constexpr char kBallLayoutFile[] = "excd.ex";
@@ -46,10 +47,12 @@ struct Assets {
 };
 
 struct GameContext {
-  explicit GameContext(Kit& k) : kit(k) {}
+  explicit GameContext(Kit& k, AddedKeys* keys = nullptr) : kit(k), addedKeys(keys) {}
 
   Kit& kit;
+  AddedKeys* addedKeys;  // none: the added keys are never held
   Assets assets;
+  GameTexts texts = Texts();  // in the player's language; the original ones unless told
 
   // Screen flow.
   int screenState = kTitle;
@@ -59,6 +62,16 @@ struct GameContext {
   double blinkPhase = 0.0;
   double screenWidth = 1000.0;
   double screenHeight = 600.0;
+
+  // The controls panel (F1), shown over any screen; it holds the keys back while it is up.
+  int controlsShown = 0;
+  int controlsKeyLatch = 0;     // 1 while the F1 press that last acted is still held
+  int controlsEscapeLatch = 0;  // 1 while an Escape press the panel saw is still held
+  int controlsPausedRace = 0;   // the panel paused the race and resumes it when it closes
+
+  // A race again in one key (R): from the press until the next race is set up.
+  int raceAgain = 0;
+  int raceAgainKeyLatch = 0;  // 1 while the R press that last acted is still held
 
   // Title.
   int musicOn = 1;
@@ -79,6 +92,7 @@ struct GameContext {
 
   // Time of day.
   int timeOfDay = 0;
+  int timeOfDayRandom = 0;  // "random" was chosen: a race again draws the time of day anew
   char timeNames[kTimeNameCount][kTimeNameBytes] = {};
 
   // Race.

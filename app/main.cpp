@@ -1,16 +1,21 @@
 // main.cpp -- the game: the real kit handed to the game loop.
 #include "app/flow.h"
+#include "app/language.h"
 #include "platform/files/game_folder.h"
 #include "platform/real_kit.h"
 
 #ifndef TESVARI_INSTALLED_DATA
 #define TESVARI_INSTALLED_DATA ""
 #endif
+#ifndef TESVARI_INSTALLED_LOCALE
+#define TESVARI_INSTALLED_LOCALE ""
+#endif
 
 int main() {
   EnterGameFolder(TESVARI_INSTALLED_DATA);
+  const GameTexts texts = PlayersTexts(CatalogueFolder(TESVARI_INSTALLED_LOCALE));
   RealKit kit;
-  const int status = RunGame(kit);
+  const int status = RunGame(kit, kit, texts);
   // A kit that did not start (no display, no OpenGL 3.3) has said why; the game ended at its
   // first frame.
   return kit.started() ? status : 1;

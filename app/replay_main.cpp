@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/flow.h"
+#include "app/language.h"
 #include "app/replay_script.h"
 #include "platform/files/game_folder.h"
 #include "platform/real_kit.h"
@@ -70,7 +71,8 @@ void RunNull(RealKit& kit, const ReplayOptions& options,
   kit.EndLibrary();
 }
 
-void RunGameScripted(RealKit& kit, const ReplayOptions& options, const KeyScript& keys,
+void RunGameScripted(RealKit& kit, const GameTexts& texts, const ReplayOptions& options,
+                     const KeyScript& keys,
                      std::map<std::string, std::vector<double>>& timings, CpuByScreen& cpu,
                      Clock::time_point programStart) {
   long frame = 0;  // the loop pass running now, from 1
@@ -84,7 +86,8 @@ void RunGameScripted(RealKit& kit, const ReplayOptions& options, const KeyScript
     SaveShots(kit, options, frame - 1);
   });
 
-  auto ctx = std::make_unique<GameContext>(kit);
+  auto ctx = std::make_unique<GameContext>(kit, &kit);
+  ctx->texts = texts;
   StartUp(*ctx);
   // Each pass is timed from its loop head to the next and counts for the screen it began on.
   while (options.frames < 0 || frame < options.frames) {
@@ -108,6 +111,9 @@ void RunGameScripted(RealKit& kit, const ReplayOptions& options, const KeyScript
 
 #ifndef TESVARI_INSTALLED_DATA
 #define TESVARI_INSTALLED_DATA ""
+#endif
+#ifndef TESVARI_INSTALLED_LOCALE
+#define TESVARI_INSTALLED_LOCALE ""
 #endif
 
 int main(int argc, char** argv) {
@@ -145,7 +151,8 @@ int main(int argc, char** argv) {
   if (options.null) {
     RunNull(*kit, options, timings);
   } else {
-    RunGameScripted(*kit, options, keys, timings, cpu, programStart);
+    const GameTexts texts = PlayersTexts(CatalogueFolder(TESVARI_INSTALLED_LOCALE));
+    RunGameScripted(*kit, texts, options, keys, timings, cpu, programStart);
   }
   if (options.report) {
     std::fputs(FrameReport(timings).c_str(), stdout);

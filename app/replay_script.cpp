@@ -19,6 +19,7 @@ struct KeyName {
 constexpr KeyName kKeyNames[] = {
     {"Escape", kKeyEscape}, {"Backspace", kKeyBackspace}, {"Enter", kKeyEnter},
     {"LShift", kKeyLeftShift}, {"B", kKeyB}, {"Left", kKeyLeft}, {"Right", kKeyRight},
+    {"Up", kKeyUp}, {"R", kKeyR}, {"F1", kKeyF1},
 };
 
 bool ParseLong(const std::string& text, long& value) {
@@ -50,7 +51,7 @@ bool KeyScript::Parse(const std::string& text, std::string& error) {
                                       [&](const KeyName& k) { return keyText == k.name; });
     if (key == std::end(kKeyNames)) {
       error = "line " + std::to_string(number) + ": unknown key \"" + keyText +
-              "\" (Escape Backspace Enter LShift B Left Right)";
+              "\" (Escape Backspace Enter LShift B Left Right Up R F1)";
       return false;
     }
     if (stateText != "down" && stateText != "up") {

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "app/flow.h"
-#include "app/texts.h"
 #include "screens/screens.h"
 
 namespace {
@@ -33,11 +32,23 @@ int Font(GameContext& ctx, const char* face, int size, int thickness, int outlin
   return ctx.kit.CreateFontToHandle(face, size, thickness, 3, -1, outline, italic, -1);
 }
 
+// How many bytes of a code page 932 text fit in room bytes without cutting a character in two.
+size_t WholeCharacters(const std::string& text, size_t room) {
+  size_t end = 0;
+  while (end < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[end]);
+    const size_t length = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC) ? 2 : 1;
+    if (end + length > room) break;
+    end += length;
+  }
+  return std::min(end, text.size());
+}
+
 void FillTimeNames(GameContext& ctx) {
   std::memset(ctx.timeNames, 0, sizeof ctx.timeNames);
   for (int i = 0; i < 6; ++i) {
-    const std::string& name = Texts().timeNames[i];
-    std::memcpy(ctx.timeNames[i], name.data(), std::min(name.size(), size_t{kTimeNameBytes - 1}));
+    const std::string& name = ctx.texts.timeNames[i];
+    std::memcpy(ctx.timeNames[i], name.data(), WholeCharacters(name, kTimeNameBytes - 1));
   }
 }
 
@@ -60,7 +71,7 @@ void StartUp(GameContext& ctx) {
 
   kit.SetScreenMode(w, h, 32, 60);
   kit.SetLogOutputEnabled(0);
-  kit.SetWindowTitle(Texts().windowTitle.c_str());
+  kit.SetWindowTitle(ctx.texts.windowTitle.c_str());
   kit.SetWindowIcon(101);
   kit.SetAntiAliasing(4, 2);
   kit.ChangeWindowMode(1);

@@ -4,6 +4,8 @@
 
 #include <string>
 
+constexpr int kControlsRows = 9;  // the actions of the controls panel
+
 struct GameTexts {
   std::string windowTitle;     // "Tesvari ~KESTIL~　1.7"
   std::string timeNames[6];    // "ランダム", "早朝", "昼", "夕方", "真夜中", "明け方"
@@ -21,6 +23,21 @@ struct GameTexts {
   std::string firstOfCount;    // "1位/%d位中"
   std::string outOfRanking;    // "ランク外"
   std::string gapToLast;       // "30位まであと -%.2fs"
+
+  // The controls panel that F1 shows on any screen.
+  std::string controlsHint;                    // the title's line naming F1, translated only
+  std::string controlsTitle;                   // "操作方法"
+  std::string controlsHeads[3];                // action, keyboard, controller
+  std::string controlsRows[kControlsRows][3];  // each action with its key and button
+  std::string controlsClose;                   // how the panel closes
+
+  // A catalogue's texts, not the original ones: the title then names F1.
+  bool translated = false;
 };
 
+// The original texts.
 const GameTexts& Texts();
+
+// The texts with each original text (UTF-8) replaced by translate's answer for it (UTF-8).
+// The window caption stays as it is.
+GameTexts MakeTexts(const char* (*translate)(const char* original));

@@ -41,6 +41,10 @@ enum KeyCode : int {
   kKeyB = 48,
   kKeyLeft = 203,
   kKeyRight = 205,
+  // Keys the game added to the original ones, read through AddedKeys (below).
+  kKeyR = 19,    // a race again
+  kKeyF1 = 59,   // the controls panel
+  kKeyUp = 200,  // a throttle beside Left Shift
 };
 
 // Blend modes of SetBlendMode.
@@ -149,4 +153,13 @@ class Kit {
   virtual void DrawText(int x, int y, unsigned color, int font, const char* format,
                         const char* text) = 0;
   virtual int MeasureText(int font, const char* format, const char* text) = 0;
+};
+
+// The keys the game added to the original ones (R, F1, Up), by the same scan codes. They are read
+// apart from the kit's operations, so that a game played with the original keys makes exactly
+// the kit calls it always made. A kit that has a keyboard offers them too.
+class AddedKeys {
+ public:
+  virtual ~AddedKeys() = default;
+  virtual int IsAddedKeyDown(int keyCode) = 0;  // 1 while held
 };

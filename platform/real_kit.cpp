@@ -29,6 +29,8 @@ constexpr KeyMapping kKeys[] = {
     {kKeyEnter, SDL_SCANCODE_RETURN},   {kKeyEnter, SDL_SCANCODE_KP_ENTER},
     {kKeyLeftShift, SDL_SCANCODE_LSHIFT}, {kKeyB, SDL_SCANCODE_B},
     {kKeyLeft, SDL_SCANCODE_LEFT},      {kKeyRight, SDL_SCANCODE_RIGHT},
+    {kKeyR, SDL_SCANCODE_R},            {kKeyF1, SDL_SCANCODE_F1},
+    {kKeyUp, SDL_SCANCODE_UP},
 };
 
 // The random numbers: a Mersenne twister, the same sequence for a seed on every machine.
@@ -109,6 +111,9 @@ int RealKit::IsKeyDown(int keyCode) {
   }
   return window_->gamepads().IsDown(keyCode) ? 1 : 0;
 }
+
+// The added keys share the one table (and the script that replaces it).
+int RealKit::IsAddedKeyDown(int keyCode) { return IsKeyDown(keyCode); }
 
 int RealKit::RandomUpTo(int n) {
   if (n <= 0) return 0;

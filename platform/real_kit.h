@@ -24,7 +24,7 @@ class TextRenderer;
 struct Render3D;
 class SoundSystem;
 
-class RealKit final : public Kit {
+class RealKit final : public Kit, public AddedKeys {
  public:
   RealKit();
   ~RealKit() override;
@@ -117,6 +117,9 @@ class RealKit final : public Kit {
 
   int IsKeyDown(int keyCode) override;
   int RandomUpTo(int n) override;
+
+  // ---- AddedKeys ----
+  int IsAddedKeyDown(int keyCode) override;
 
  protected:
   void DrawText(int x, int y, unsigned color, int font, const char* format,

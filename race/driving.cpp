@@ -1,6 +1,7 @@
 // driving.cpp -- the car: keys, speed law, steering, clock, bounds, start line, pause, engine.
 #include <cmath>
 
+#include "app/controls.h"
 #include "app/game_math.h"
 #include "race/race.h"
 #include "race/race_steps.h"
@@ -80,7 +81,8 @@ void SpeedClockAndKeys(GameContext& ctx) {
     if (std::trunc(r.raceClock) != second) kit.StartSound(ctx.assets.tickSound, 1, 1);
   }
 
-  if (kit.IsKeyDown(kKeyLeftShift) != 0) {
+  // Up is a throttle as well, for players who reach for it first.
+  if (KeyHeld(ctx, kKeyLeftShift) || AddedKeyHeld(ctx, kKeyUp)) {
     r.speed = r.speed + r.accel * r.throttleRoom;
     r.engineLevel += kThrottleLevelGain;
   } else {
@@ -90,9 +92,9 @@ void SpeedClockAndKeys(GameContext& ctx) {
   r.engineLevel *= 0.9;
 
   // Left wins when both arrows are held.
-  if (kit.IsKeyDown(kKeyLeft) != 0) {
+  if (KeyHeld(ctx, kKeyLeft)) {
     r.steerRate -= kSteerStep;
-  } else if (kit.IsKeyDown(kKeyRight) != 0) {
+  } else if (KeyHeld(ctx, kKeyRight)) {
     r.steerRate += kSteerStep;
   }
 }
@@ -146,7 +148,7 @@ void PauseStep(GameContext& ctx) {
   Kit& kit = ctx.kit;
   RaceState& r = ctx.race;
   // One press toggles once, however long it is held.
-  if (kit.IsKeyDown(kKeyEscape) != 0) {
+  if (KeyHeld(ctx, kKeyEscape)) {
     if (r.pauseKeyLatch == 0) {
       r.paused = r.paused == 0 ? 1 : 0;
       r.pauseKeyLatch = 1;

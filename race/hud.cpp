@@ -2,7 +2,6 @@
 #include <cmath>
 
 #include "app/game_math.h"
-#include "app/texts.h"
 #include "race/race_steps.h"
 
 namespace {
@@ -49,7 +48,7 @@ void DrawHud(GameContext& ctx) {
   Kit& kit = ctx.kit;
   const Assets& a = ctx.assets;
   const RaceState& r = ctx.race;
-  const GameTexts& t = Texts();
+  const GameTexts& t = ctx.texts;
   const double w = ctx.screenWidth;
   const double h = ctx.screenHeight;
   const unsigned white = MakeColor(255, 255, 255);

@@ -28,5 +28,6 @@ void RaceFrame(GameContext& ctx) {
   if (ctx.race.raceEnded == 1) ResultStep(ctx);
   StartLine(ctx);
   PauseStep(ctx);
+  RaceAgainStep(ctx);
   UnbindShadowMap(ctx);
 }

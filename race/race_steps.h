@@ -39,3 +39,12 @@ void DrawHud(GameContext& ctx);
 
 // result.cpp: placing, veil, texts, prompt and leaving for the title once the race has ended.
 void ResultStep(GameContext& ctx);
+// What leaving the result does to the ranking, for Backspace and a race again alike: the file
+// re-read, a finished race's time inserted, the file stored (with its lock and journal).
+void StoreRaceResult(GameContext& ctx);
+// The race state made ready for the next race: clock, speed, flags, pause; the engine stopped.
+void ClearRaceForNext(GameContext& ctx);
+
+// race_again.cpp: R on the result (the time stored as Backspace stores it) or in the pause (the
+// race given up) fades the race out and sets the next one up with the same code and time of day.
+void RaceAgainStep(GameContext& ctx);

@@ -1,9 +1,9 @@
 // result.cpp -- the result over the ended race: placing, veil, texts, leaving for the title.
 #include <cmath>
 
+#include "app/controls.h"
 #include "app/flow.h"
 #include "app/game_math.h"
-#include "app/texts.h"
 #include "race/race.h"
 #include "race/race_steps.h"
 
@@ -48,7 +48,7 @@ void RaceEndPass(GameContext& ctx) {
 
 void DrawOutcome(GameContext& ctx) {
   const RaceState& r = ctx.race;
-  const GameTexts& t = Texts();
+  const GameTexts& t = ctx.texts;
   const Assets& a = ctx.assets;
   const double h = ctx.screenHeight;
   const int timeY = static_cast<int>(h * 0.45);
@@ -81,19 +81,28 @@ void DrawOutcome(GameContext& ctx) {
   }
 }
 
-// Merges the time into the file as it is now, writes it and makes the race ready for the
-// next one. Runs in the frame of the Backspace press.
+// Stores the time and goes back to the title. Runs in the frame of the Backspace press.
 void LeaveForTitle(GameContext& ctx) {
-  RaceState& r = ctx.race;
+  StoreRaceResult(ctx);
+  // The hand-over already cleared fadeFrames, confirmPending and fade.
+  ctx.screenState = kTitle;
+  ClearRaceForNext(ctx);
+}
+
+}  // namespace
+
+void StoreRaceResult(GameContext& ctx) {
+  const RaceState& r = ctx.race;
   // Re-read, insert and write in this one frame: other PCs may have stored times while the
   // result was shown. When the re-read brings nothing, the table still holds the race-end
   // insertion and is written as it is, so the time is stored once. A retirement stores
   // nothing, but the file is still written. While another game holds the ranking's lock the
-  // time waits and is stored on a later frame; the game goes on to the title meanwhile.
+  // time waits and is stored on a later frame; the game goes on meanwhile.
   ctx.rankingFile.Store(ctx.ranking, r.raceFinished == 1, r.raceClock, ctx.playerCode);
+}
 
-  // The hand-over already cleared fadeFrames, confirmPending and fade.
-  ctx.screenState = kTitle;
+void ClearRaceForNext(GameContext& ctx) {
+  RaceState& r = ctx.race;
   r.raceClock = 0.0;
   r.speed = 0.0;
   ctx.kit.StopSound(ctx.assets.engineSound);
@@ -107,8 +116,6 @@ void LeaveForTitle(GameContext& ctx) {
   r.paused = 0;
   r.pauseOverlay = 0.0;
 }
-
-}  // namespace
 
 void ResultStep(GameContext& ctx) {
   Kit& kit = ctx.kit;
@@ -132,6 +139,6 @@ void ResultStep(GameContext& ctx) {
   kit.SetBlendMode(kBlendNone, 0);
 
   // The race hands over with no fade-out wait: the press leaves in its own frame.
-  ConfirmPress(ctx, kit.IsKeyDown(kKeyBackspace) != 0);
+  ConfirmPress(ctx, KeyHeld(ctx, kKeyBackspace));
   if (ctx.confirmPending == 1 && CountFadeOut(ctx, 0)) LeaveForTitle(ctx);
 }

@@ -1,11 +1,11 @@
 // choice.cpp -- the arrow keys and the centred choice line of the two choice screens.
 #include "screens/choice.h"
 
-#include "app/texts.h"
+#include "app/controls.h"
 
 void ChoiceArrow(GameContext& ctx, int key, int& latch, bool armed, int step, int& value,
                  int first, int last) {
-  if (ctx.kit.IsKeyDown(key) && armed) {
+  if (KeyHeld(ctx, key) && armed) {
     if (latch == 0) {
       const int next = value + step;
       if (next >= first && next <= last) {
@@ -22,7 +22,7 @@ void ChoiceArrow(GameContext& ctx, int key, int& latch, bool armed, int step, in
 void DrawChoice(GameContext& ctx, int font, const char* name, const char* instruction) {
   Kit& kit = ctx.kit;
   const unsigned white = MakeColor(255, 255, 255);
-  const char* format = Texts().arrowChoice.c_str();
+  const char* format = ctx.texts.arrowChoice.c_str();
   const int w = kit.MeasureFormattedText(font, format, name);
   kit.DrawFormattedText(static_cast<int>(ctx.screenWidth / 2 - w / 2),
                         static_cast<int>(ctx.screenHeight * 0.45), white, font, format, name);

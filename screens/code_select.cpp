@@ -1,8 +1,8 @@
 // code_select.cpp -- the black gate after the title and the one-letter player-code choice.
 #include <cstdio>
 
+#include "app/controls.h"
 #include "app/flow.h"
-#include "app/texts.h"
 #include "screens/choice.h"
 #include "screens/screens.h"
 
@@ -38,11 +38,11 @@ void CodeSelectFrame(GameContext& ctx) {
 
   kit.SetBlendMode(kBlendAdd, FadeParameter(ctx.fade));
   DrawChoice(ctx, ctx.assets.consolas150Font, CodeName(ctx, ctx.playerCode),
-             Texts().codeSelectHelp.c_str());
+             ctx.texts.codeSelectHelp.c_str());
 
   // The first frame only arms the keys, so an Enter still held from the title cannot pick a
   // code unseen; from the second frame on Enter confirms.
-  const bool enter = kit.IsKeyDown(kKeyEnter) != 0 && ctx.codeKeysArmed == 1;
+  const bool enter = KeyHeld(ctx, kKeyEnter) && ctx.codeKeysArmed == 1;
   if (ConfirmFade(ctx, enter)) {
     ctx.screenState = kTimeSelect;
     // The code is fixed for the rest of the run.

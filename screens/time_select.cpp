@@ -1,6 +1,6 @@
 // time_select.cpp -- the time-of-day choice before every race.
+#include "app/controls.h"
 #include "app/flow.h"
-#include "app/texts.h"
 #include "screens/choice.h"
 #include "screens/screens.h"
 
@@ -24,12 +24,14 @@ void TimeSelectFrame(GameContext& ctx) {
   kit.SetBlendMode(kBlendAdd, FadeParameter(ctx.fade));
   const int entry = ctx.timeOfDay >= kRandomEntry && ctx.timeOfDay <= kLastEntry ? ctx.timeOfDay
                                                                                  : kRandomEntry;
-  DrawChoice(ctx, ctx.assets.meiryo50Font, ctx.timeNames[entry], Texts().timeSelectHelp.c_str());
+  DrawChoice(ctx, ctx.assets.meiryo50Font, ctx.timeNames[entry], ctx.texts.timeSelectHelp.c_str());
 
   // Enter still held from the code screen confirms at once: only confirmPending guards it.
-  if (ConfirmFade(ctx, kit.IsKeyDown(kKeyEnter) != 0)) {
+  if (ConfirmFade(ctx, KeyHeld(ctx, kKeyEnter))) {
     ctx.screenState = kRaceSetup;
-    // A confirmed "random" is replaced by the drawn preset, so the next visit opens there.
+    // A confirmed "random" is replaced by the drawn preset, so the next visit opens there; a
+    // race again draws anew.
+    ctx.timeOfDayRandom = ctx.timeOfDay == kRandomEntry ? 1 : 0;
     if (ctx.timeOfDay == kRandomEntry) ctx.timeOfDay = kit.RandomUpTo(4) + 1;
     ApplyLightingPreset(ctx, ctx.timeOfDay);
   }

@@ -1,10 +1,10 @@
 // title.cpp -- the title screen: orbiting view, ranking board, averages, music key, start.
 #include <cmath>
 
+#include "app/controls.h"
 #include "app/flow.h"
 #include "app/game_math.h"
 #include "app/spherical.h"
-#include "app/texts.h"
 #include "screens/screens.h"
 
 namespace {
@@ -21,7 +21,7 @@ const Vec3 kCarSpot = {500.0f, 5.0f, -500.0f};
 // One press of B toggles the music once however long it is held; the music keeps looping and
 // only its volume changes, so it carries on from where it is.
 void MusicKey(GameContext& ctx) {
-  if (ctx.kit.IsKeyDown(kKeyB)) {
+  if (KeyHeld(ctx, kKeyB)) {
     if (ctx.musicKeyLatch == 0) {
       ctx.musicOn = ctx.musicOn == 1 ? 0 : 1;
       ctx.kit.SetSoundVolume(static_cast<int>(ctx.musicOn * 255.0), ctx.assets.musicSound);
@@ -98,7 +98,7 @@ void DrawBoard(GameContext& ctx) {
 
   const RankingStats& s = ctx.stats;
   if (HasPlayerCode(ctx) && s.ownTimeCount != 0.0) {
-    kit.DrawFormattedText(200, 50, white, a.meiryo30Font, Texts().ownAverage.c_str(),
+    kit.DrawFormattedText(200, 50, white, a.meiryo30Font, ctx.texts.ownAverage.c_str(),
                           CodeName(ctx, ctx.playerCode), s.ownTimeSum / s.ownTimeCount);
   }
 
@@ -143,11 +143,20 @@ void DrawMusicLabel(GameContext& ctx) {
                         ctx.assets.meiryo30Font, "%s", label);
 }
 
+// Where the texts are translated, a player new to the game is told where the controls are, in
+// the free corner under the board, with the label's blending. The original title stays as it is.
+void DrawControlsHint(GameContext& ctx) {
+  if (!ctx.texts.translated) return;
+  ctx.kit.DrawFormattedText(10, static_cast<int>(ctx.screenHeight - 40.0),
+                            MakeColor(255, 255, 255), ctx.assets.meiryo18Font, "%s",
+                            ctx.texts.controlsHint.c_str());
+}
+
 }  // namespace
 
 bool TitleFrame(GameContext& ctx) {
   Kit& kit = ctx.kit;
-  if (kit.IsKeyDown(kKeyEscape)) {
+  if (KeyHeld(ctx, kKeyEscape)) {
     kit.EndLibrary();
     return false;
   }
@@ -162,7 +171,7 @@ bool TitleFrame(GameContext& ctx) {
   AdvancePromptGlow(ctx);
   DrawTitleImages(ctx);
 
-  if (ConfirmFade(ctx, kit.IsKeyDown(kKeyEnter) != 0, ctx.assets.engineStartSound)) {
+  if (ConfirmFade(ctx, KeyHeld(ctx, kKeyEnter), ctx.assets.engineStartSound)) {
     // The gate counts on at once, from this very frame.
     ctx.confirmPending = 1;
     ctx.screenState = kCodeGate;
@@ -171,5 +180,6 @@ bool TitleFrame(GameContext& ctx) {
     kit.SetModelOpacity(ctx.assets.carModel, 1.0f);
   }
   DrawMusicLabel(ctx);
+  DrawControlsHint(ctx);
   return true;
 }

@@ -320,13 +320,32 @@ void RecordingKit::SetSoundFrequency(int frequency, int sound) {
 
 // ---- Input and random numbers ----
 
-int RecordingKit::IsKeyDown(int keyCode) {
+int RecordingKit::Held(int keyCode) const {
   int held = 0;
   for (const Hold& h : holds_) {
     if (h.key == keyCode && frame_ >= h.from && frame_ <= h.to) held = 1;
   }
+  return held;
+}
+
+int RecordingKit::IsKeyDown(int keyCode) {
+  const int held = Held(keyCode);
   Log("IsKeyDown " + std::to_string(keyCode) + " -> " + std::to_string(held));
   return held;
+}
+
+int RecordingKit::IsAddedKeyDown(int keyCode) {
+  const int held = Held(keyCode);
+  if (addedKeyLog_.size() <= static_cast<size_t>(frame_)) addedKeyLog_.resize(frame_ + 1);
+  addedKeyLog_[frame_].push_back("IsAddedKeyDown " + std::to_string(keyCode) + " -> " +
+                                 std::to_string(held));
+  return held;
+}
+
+const std::vector<std::string>& RecordingKit::AddedKeyReads(int frame) const {
+  static const std::vector<std::string> none;
+  if (frame < 0 || frame >= static_cast<int>(addedKeyLog_.size())) return none;
+  return addedKeyLog_[frame];
 }
 
 int RecordingKit::RandomUpTo(int n) {
@@ -355,8 +374,9 @@ GameRun::~GameRun() {
   std::filesystem::remove_all(dir_, ignored);
 }
 
-void GameRun::StartUp() {
-  ctx_ = std::make_unique<GameContext>(kit);
+void GameRun::StartUp(const GameTexts& texts) {
+  ctx_ = std::make_unique<GameContext>(kit, &kit);
+  ctx_->texts = texts;
   ::StartUp(*ctx_);
 }
 

@@ -23,7 +23,7 @@
 #include "app/game_context.h"
 #include "platform/kit.h"
 
-class RecordingKit final : public Kit {
+class RecordingKit final : public Kit, public AddedKeys {
  public:
   RecordingKit();
 
@@ -115,6 +115,13 @@ class RecordingKit final : public Kit {
   int IsKeyDown(int keyCode) override;
   int RandomUpTo(int n) override;
 
+  // ---- AddedKeys ----
+  // Its reads are no kit calls: they are kept in a log of their own, so that the frame log of a
+  // game played with the original keys stays exactly the original game's.
+  int IsAddedKeyDown(int keyCode) override;
+  // The added keys read in a frame, as "IsAddedKeyDown 59 -> 0".
+  const std::vector<std::string>& AddedKeyReads(int frame) const;
+
  protected:
   void DrawText(int x, int y, unsigned color, int font, const char* format,
                 const char* text) override;
@@ -125,6 +132,7 @@ class RecordingKit final : public Kit {
     int key, from, to;
   };
   void Log(const std::string& line);
+  int Held(int keyCode) const;
   int NewHandle(const std::string& path);
 
   int frame_ = 0;
@@ -133,6 +141,7 @@ class RecordingKit final : public Kit {
   int closeFrame_ = INT_MAX;
   int soundFrequency_ = 44100;
   std::vector<std::vector<std::string>> log_;
+  std::vector<std::vector<std::string>> addedKeyLog_;
   std::vector<Hold> holds_;
   std::deque<int> randoms_;
   std::map<std::string, int> widths_;
@@ -149,7 +158,9 @@ class GameRun {
   GameRun(const GameRun&) = delete;
   GameRun& operator=(const GameRun&) = delete;
 
-  void StartUp();
+  void StartUp() { StartUp(Texts()); }
+  // Start-up with the texts of a language (as the game's main chooses them).
+  void StartUp(const GameTexts& texts);
   // Runs frames until kit.frame() == frame (or the game ends). Returns whether it still runs.
   bool RunToFrame(int frame);
   bool RunFrames(int count) { return RunToFrame(kit.frame() + count); }

@@ -35,6 +35,8 @@ bool PadHolds(SDL_GameController* pad, int keyCode) {
       return button(SDL_CONTROLLER_BUTTON_BACK);
     case kKeyB:
       return button(SDL_CONTROLLER_BUTTON_Y);
+    case kKeyR:
+      return button(SDL_CONTROLLER_BUTTON_X);
     default:
       return false;
   }

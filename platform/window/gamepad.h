@@ -14,7 +14,8 @@ class Gamepads {
   void HandleEvent(const SDL_Event& event);
   // Whether any controller holds a control that stands for this PC scan code:
   // d-pad or left stick left/right for the arrows, A or Start for Enter, A or the right
-  // trigger for the throttle (Left Shift), B for Backspace, Back for Escape, Y for the music key.
+  // trigger for the throttle (Left Shift), B for Backspace, Back for Escape, Y for the music key,
+  // X for a race again (R).
   bool IsDown(int keyCode) const;
   int count() const { return static_cast<int>(pads_.size()); }
 

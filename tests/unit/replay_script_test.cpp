@@ -33,6 +33,21 @@ TEST(KeyScript, KeysKeepTheirStateUntilChanged) {
   }
 }
 
+// The keys the game added beside the original ones, by their PC scan codes.
+TEST(KeyScript, TakesUpRAndF1) {
+  KeyScript keys;
+  std::string error;
+  ASSERT_TRUE(keys.Parse("4 Up down\n5 R down\n6 F1 down\n7 Up up\n", error)) << error;
+  EXPECT_TRUE(keys.IsDown(kKeyUp, 4));
+  EXPECT_FALSE(keys.IsDown(kKeyUp, 7));
+  EXPECT_TRUE(keys.IsDown(kKeyR, 5));
+  EXPECT_TRUE(keys.IsDown(kKeyF1, 6));
+  EXPECT_FALSE(keys.IsDown(kKeyF1, 5));
+  EXPECT_EQ(kKeyUp, 200);
+  EXPECT_EQ(kKeyR, 19);
+  EXPECT_EQ(kKeyF1, 59);
+}
+
 TEST(KeyScript, TheLaterLineWinsWithinAFrameEvenWhenWrittenOutOfOrder) {
   KeyScript keys;
   std::string error;

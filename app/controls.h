@@ -1,0 +1,15 @@
+// controls.h -- the keys as the screens read them, and the controls panel that F1 shows.
+#pragma once
+
+#include "app/game_context.h"
+
+// Whether a key is held, for the screens: the kit's answer, except that no key reaches them
+// while the controls panel is up or a race again is on its way, and Escape not while the press
+// that the panel saw is still held. In those cases the kit is not asked.
+bool KeyHeld(GameContext& ctx, int keyCode);
+// The same for the keys the game added (R, Up).
+bool AddedKeyHeld(GameContext& ctx, int keyCode);
+
+// Last in every frame: F1 opens and closes the panel, Escape closes it. While it is up it is
+// drawn over the picture, in the player's language, and a race stands paused.
+void ControlsPanelStep(GameContext& ctx);

@@ -1,0 +1,57 @@
+// race_again.cpp -- R: the next race at once, with the same player code and time of day.
+#include "app/controls.h"
+#include "app/flow.h"
+#include "race/race.h"
+#include "race/race_steps.h"
+#include "screens/screens.h"
+
+namespace {
+
+constexpr int kFadeOutFrames = 60;  // the usual one-second fade of a confirm
+
+// R is offered on the result and in the pause; one press acts once however long it is held.
+bool RaceAgainPressed(GameContext& ctx) {
+  const RaceState& r = ctx.race;
+  if (r.raceEnded == 0 && r.paused == 0) return false;
+  if (!AddedKeyHeld(ctx, kKeyR)) {
+    ctx.raceAgainKeyLatch = 0;
+    return false;
+  }
+  const bool press = ctx.raceAgainKeyLatch == 0;
+  ctx.raceAgainKeyLatch = 1;
+  return press;
+}
+
+// As after the time-of-day screen: the race state cleared, "random" drawn anew, and the set-up
+// (a new ball field, saved) on the next frame.
+void SetUpNextRace(GameContext& ctx) {
+  ctx.raceAgain = 0;
+  ClearRaceForNext(ctx);
+  ctx.screenState = kRaceSetup;
+  if (ctx.timeOfDayRandom == 1) {
+    ctx.timeOfDay = ctx.kit.RandomUpTo(4) + 1;
+    ApplyLightingPreset(ctx, ctx.timeOfDay);
+  }
+}
+
+}  // namespace
+
+void RaceAgainStep(GameContext& ctx) {
+  Kit& kit = ctx.kit;
+  if (ctx.raceAgain == 0) {
+    if (!RaceAgainPressed(ctx)) return;
+    // A finished race's time is stored at once, as Backspace stores it; a race given up in the
+    // pause stores nothing.
+    if (ctx.race.raceEnded == 1) StoreRaceResult(ctx);
+    kit.StartSound(ctx.assets.confirmSound, 1, 1);
+    ctx.raceAgain = 1;
+    ctx.fade = 1.0;
+  }
+  // The race goes on under a black curtain that closes as a screen fades after its confirm.
+  const bool handOver = CountFadeOut(ctx, kFadeOutFrames);
+  kit.SetBlendMode(kBlendAlpha, FadeParameter(1.0 - ctx.fade));
+  kit.DrawRectangle(0, 0, static_cast<int>(ctx.screenWidth), static_cast<int>(ctx.screenHeight),
+                    MakeColor(0, 0, 0), 1);
+  kit.SetBlendMode(kBlendNone, 0);
+  if (handOver) SetUpNextRace(ctx);
+}

@@ -1,0 +1,203 @@
+// language_test.cpp -- the language of the texts, chosen from the environment as the game's main
+// chooses it, against the recording kit: one road per setting through the code and time-of-day
+// screens, a race to a retirement, the result, the title and the controls panel. None of the
+// locales below but C and C.UTF-8 is installed here; the choice must not depend on that.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/language.h"
+#include "ranking/ranking.h"
+#include "recording_kit.h"
+
+namespace {
+
+using ::testing::Contains;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+// The variables gettext reads, set as a case says for its life and put back afterwards.
+class LocaleSettings {
+ public:
+  using Settings = std::vector<std::pair<const char*, const char*>>;
+  explicit LocaleSettings(const Settings& settings) {
+    for (const char* name : kNames) {
+      const char* value = std::getenv(name);
+      saved_.emplace_back(name,
+                          value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+      unsetenv(name);
+    }
+    for (const auto& [name, value] : settings) setenv(name, value, 1);
+  }
+  ~LocaleSettings() {
+    for (const auto& [name, value] : saved_) {
+      if (value) {
+        setenv(name, value->c_str(), 1);
+      } else {
+        unsetenv(name);
+      }
+    }
+  }
+
+ private:
+  static constexpr const char* kNames[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
+
+// The road, frame by frame. Code "A" has a stored time, so the HUD's best time and the title's
+// own average are drawn.
+constexpr int kCodeFrame = 150;    // the code screen (from 123), faded in
+constexpr int kTimeFrame = 220;    // the time of day (from 190), "random" shown
+constexpr int kRaceFrame = 265;    // the race (set up on 261), early morning drawn for "random"
+constexpr int kResultFrame = 280;  // the retirement (the car put off the course on 271)
+constexpr int kTitleFrame = 330;   // the title again (from 291)
+constexpr int kPanelFrame = 336;   // F1 on 335: the controls panel over the title
+constexpr int kLastFrame = 340;
+
+// Plays the road with the texts of a language.
+void PlayRoad(GameRun& run, const GameTexts& texts) {
+  TimeRanking stored;
+  FillEmptyRanking(stored);
+  stored.rankTime[0] = 45.5;
+  stored.rankCode[0] = 1;
+  ASSERT_TRUE(WriteRanking(stored, run.Path(kRankingFile).c_str()));
+  run.StartUp(texts);
+  RecordingKit& kit = run.kit;
+  kit.HoldKey(kKeyEnter, 3, 3);      // the title hands over on 63, the gate on 123
+  kit.HoldKey(kKeyEnter, 130, 130);  // code "A": time of day from 190
+  kit.HoldKey(kKeyEnter, 200, 200);  // "random": set-up and race on 261
+  kit.HoldKey(kKeyBackspace, 290, 290);
+  kit.HoldKey(kKeyF1, 335, 335);
+  ASSERT_TRUE(run.RunToFrame(270));
+  run.ctx().race.carPos = MakeVec3(5.0f, 10.0f, -400.0f);  // off the course before the line
+  ASSERT_TRUE(run.RunToFrame(kLastFrame));
+  ASSERT_EQ(run.ctx().race.raceEnded, 0) << "the result was left";
+}
+
+std::vector<std::string> TextsDrawn(const RecordingKit& kit, int frame) {
+  std::vector<std::string> out;
+  for (const std::string& line : kit.Calls(frame, "DrawFormattedText")) {
+    out.push_back(line.substr(line.find('"')));
+  }
+  return out;
+}
+
+// What each screen draws in English, from the catalogue.
+void ExpectEnglishRoad(const RecordingKit& kit) {
+  EXPECT_THAT(TextsDrawn(kit, kCodeFrame), Contains(HasSubstr("Choose your player code")));
+  EXPECT_THAT(TextsDrawn(kit, kTimeFrame), Contains(HasSubstr("Choose the time of day")));
+  EXPECT_THAT(TextsDrawn(kit, kTimeFrame), Contains("\"← Random →\""));
+  EXPECT_THAT(TextsDrawn(kit, kRaceFrame), Contains("\"YOURCODE:A  BEST TIME:A 45.50s\""));
+  EXPECT_THAT(TextsDrawn(kit, kRaceFrame), Contains("\"Morning\""));
+  EXPECT_THAT(TextsDrawn(kit, kResultFrame), Contains("\"Retired\""));
+  EXPECT_THAT(TextsDrawn(kit, kTitleFrame), Contains("\"Your average (A): 45.50s\""));
+  EXPECT_THAT(TextsDrawn(kit, kTitleFrame), Contains("\"F1: controls\""));
+  EXPECT_THAT(TextsDrawn(kit, kPanelFrame), Contains("\"Controls\""));
+  EXPECT_THAT(TextsDrawn(kit, kPanelFrame), Contains("\"Left Shift, Up\""));
+  // Every text a player reads is English: nothing but ASCII and the choice arrows.
+  for (int f = 1; f <= kLastFrame; ++f) {
+    for (std::string text : TextsDrawn(kit, f)) {
+      for (const char* arrow : {"←", "→"}) {
+        for (size_t at; (at = text.find(arrow)) != std::string::npos;) text.erase(at, 3);
+      }
+      for (unsigned char c : text) ASSERT_LT(c, 0x80) << "frame " << f << ": " << text;
+    }
+  }
+}
+
+struct LocaleCase {
+  const char* name;
+  LocaleSettings::Settings settings;
+  bool english;  // otherwise the original texts, byte for byte
+};
+
+const LocaleCase kCases[] = {
+    {"English", {{"LANG", "en_US.UTF-8"}}, true},
+    {"GermanThenFrenchHaveNoCatalogue", {{"LANGUAGE", "de:fr"}, {"LANG", "de_DE.UTF-8"}}, true},
+    {"MessagesBeforeLang", {{"LC_MESSAGES", "en_GB.UTF-8"}, {"LANG", "ja_JP.UTF-8"}}, true},
+    {"Japanese", {{"LANG", "ja_JP.UTF-8"}}, false},
+    {"C", {{"LC_ALL", "C"}}, false},
+    {"CUtf8", {{"LANG", "C.UTF-8"}}, false},
+    {"Nothing", {}, false},
+    // The two ways the manual gives to the original texts on an English desktop.
+    {"LanguageJapaneseFirst", {{"LANGUAGE", "ja"}, {"LANG", "en_US.UTF-8"}}, false},
+    {"AllC", {{"LC_ALL", "C"}, {"LANGUAGE", "en"}, {"LANG", "en_US.UTF-8"}}, false},
+};
+
+TEST(Language, EachSettingDrawsItsTextSetOnEveryScreen) {
+  // The original road: the texts every other test of the game expects.
+  GameRun original(false);
+  PlayRoad(original, Texts());
+  EXPECT_THAT(TextsDrawn(original.kit, kRaceFrame), Contains(HasSubstr("最速タイム")));
+  EXPECT_THAT(TextsDrawn(original.kit, kPanelFrame), Contains("\"操作方法\""));
+  EXPECT_THAT(TextsDrawn(original.kit, kTitleFrame), Not(Contains("\"F1：操作方法\"")))
+      << "the original title names no key of its own";
+
+  for (const LocaleCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    GameTexts texts;
+    {
+      LocaleSettings settings(c.settings);
+      texts = PlayersTexts(LOCALE_DIR);
+    }
+    EXPECT_EQ(texts.translated, c.english);
+    GameRun run(false);
+    PlayRoad(run, texts);
+    if (c.english) {
+      ExpectEnglishRoad(run.kit);
+      continue;
+    }
+    for (int f = 0; f <= kLastFrame; ++f) {
+      ASSERT_EQ(run.kit.Output(f), original.kit.Output(f)) << "frame " << f;
+    }
+  }
+}
+
+TEST(Language, TheLookUpLeavesTheProcessAsItWas) {
+  LocaleSettings settings(LocaleSettings::Settings{{"LANGUAGE", "de:fr"}, {"LANG", "de_DE.UTF-8"}});
+  const std::string before = std::setlocale(LC_MESSAGES, nullptr);
+  EXPECT_TRUE(PlayersTexts(LOCALE_DIR).translated);
+  EXPECT_STREQ(std::getenv("LANGUAGE"), "de:fr");
+  EXPECT_EQ(std::setlocale(LC_MESSAGES, nullptr), before);
+  // The numbers of the texts keep their point whatever the language.
+  char number[16];
+  std::snprintf(number, sizeof number, "%.2f", 45.5);
+  EXPECT_STREQ(number, "45.50");
+}
+
+// Where the game finds no catalogue at all, every language reads the original texts.
+TEST(Language, WithoutCataloguesTheOriginalTextsStay) {
+  LocaleSettings settings(LocaleSettings::Settings{{"LANG", "en_US.UTF-8"}});
+  EXPECT_EQ(ChosenCatalogue("/nonexistent"), "");
+  EXPECT_FALSE(PlayersTexts("/nonexistent").translated);
+  EXPECT_EQ(ChosenCatalogue(LOCALE_DIR), "en");
+}
+
+// The names of the times of day are kept whole; one longer than its field loses whole characters
+// only, never half of one.
+TEST(Language, TimeNamesAreKeptWhole) {
+  LocaleSettings settings(LocaleSettings::Settings{{"LANG", "en_US.UTF-8"}});
+  GameRun english(false);
+  english.StartUp(PlayersTexts(LOCALE_DIR));
+  const GameTexts& t = english.ctx().texts;
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(english.ctx().timeNames[i], t.timeNames[i]) << i;
+  EXPECT_STREQ(english.ctx().timeNames[1], "Morning");
+
+  GameRun tooLong(false);
+  tooLong.StartUp(MakeTexts([](const char* original) -> const char* {
+    return std::strcmp(original, "早朝") == 0 ? "早朝早朝早朝早朝早朝早朝早朝早朝" : original;
+  }));
+  const std::string kept = tooLong.ctx().timeNames[1];
+  EXPECT_EQ(kept.size(), 30u) << "fifteen of the sixteen characters in 31 bytes";
+  EXPECT_EQ(kept, std::string(tooLong.ctx().texts.timeNames[1], 0, 30));
+}
+
+}  // namespace
