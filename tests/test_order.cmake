@@ -8,6 +8,7 @@ set(tesvari_game_runs
   "^SharedRanking\\.ALockHeld" 25
   "^OddFiles\\." 8
   "^Road$" 8
+  "^NewPlayer$" 12
   "^BadInput\\." 3)
 foreach(test IN LISTS platform_tests tesvari_e2e_tests_TESTS tesvari_network_share_tests_TESTS
         shared_ranking_beside)

@@ -1,0 +1,173 @@
+// new_player_test.cpp -- the real game as a new player meets it (replay harness, real window,
+// generated data and catalogues): the code and time-of-day screens in the desktop's language,
+// the original pictures byte for byte where the original texts are asked for; Up as the throttle,
+// F1 for the controls and R for a race again.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../replay_child.h"
+#include "platform/readers/image_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using Settings = std::vector<std::pair<std::string, std::string>>;
+
+struct GameRun {
+  int status = -1;
+  std::string output;
+  std::string dir;
+};
+
+// A folder of its own with the generated data; the game runs there with the locale settings
+// given (and no others), seed 5, the keys and options given.
+GameRun RunGame(const std::string& keys, const Settings& settings, std::vector<std::string> extra) {
+  char templ[] = "/tmp/tesvari-player-XXXXXX";
+  GameRun run;
+  run.dir = ::mkdtemp(templ);
+  fs::create_symlink(std::string(DATA_DIR) + "/dataQV", run.dir + "/dataQV");
+  std::ofstream(run.dir + "/keys.txt") << keys;
+  std::vector<std::string> args = {REPLAY_BIN, "--seed", "5", "--keys", "keys.txt", "--report"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  int pipeFds[2];
+  if (::pipe(pipeFds) != 0) return run;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(pipeFds[1], STDOUT_FILENO);
+    ::close(pipeFds[0]);
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) ::unsetenv(name);
+    for (const auto& [name, value] : settings) ::setenv(name.c_str(), value.c_str(), 1);
+    ExecGameIn(run.dir, args);
+  }
+  ::close(pipeFds[1]);
+  char buffer[512];
+  for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) run.output.append(buffer, n);
+  ::close(pipeFds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+std::string Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Whether two pictures differ within the rectangle [x0, x1) x [y0, y1).
+bool DiffersIn(const RgbaImage& a, const RgbaImage& b, int x0, int y0, int x1, int y1) {
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      const size_t i = (static_cast<size_t>(y) * a.width + x) * 4;
+      for (int c = 0; c < 3; ++c) {
+        if (a.pixels[i + c] != b.pixels[i + c]) return true;
+      }
+    }
+  }
+  return false;
+}
+
+int BrightPixels(const RgbaImage& image, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      const uint8_t* p = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
+      n += p[0] > 200 && p[1] > 200 && p[2] > 200 ? 1 : 0;
+    }
+  }
+  return n;
+}
+
+class NewPlayer : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    for (const std::string& dir : dirs) fs::remove_all(dir);
+  }
+  std::vector<std::string> dirs;
+};
+
+// Enter on the title at 1, the code screen faded in at 170 (from 121), Enter at 175, the time
+// of day faded in at 290 (from 235).
+constexpr char kToTheTimeOfDay[] = "1 Enter down\n2 Enter up\n175 Enter down\n176 Enter up\n";
+
+TEST_F(NewPlayer, SeesTheChoiceScreensInTheDesktopsLanguage) {
+  const std::vector<std::string> shots = {"--frames", "290", "--shot", "170:code.png", "--shot",
+                                          "290:time.png"};
+  const std::vector<std::pair<const char*, Settings>> cases = {
+      {"none", {}},
+      {"LC_ALL=C", {{"LC_ALL", "C"}}},
+      {"LANG=C.UTF-8", {{"LANG", "C.UTF-8"}}},
+      {"LANG=ja_JP.UTF-8", {{"LANG", "ja_JP.UTF-8"}}},
+      {"LANG=en_US.UTF-8", {{"LANG", "en_US.UTF-8"}}},
+  };
+  // The games run side by side.
+  std::vector<std::future<GameRun>> runs;
+  for (const auto& c : cases) {
+    runs.push_back(std::async(std::launch::async, RunGame, kToTheTimeOfDay, c.second, shots));
+  }
+  std::vector<RgbaImage> code(cases.size()), time(cases.size());
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const GameRun run = runs[i].get();
+    dirs.push_back(run.dir);
+    ASSERT_EQ(run.status, 0) << cases[i].first << "\n" << run.output;
+    ASSERT_TRUE(LoadRgbaImage(run.dir + "/code.png", code[i])) << cases[i].first;
+    ASSERT_TRUE(LoadRgbaImage(run.dir + "/time.png", time[i])) << cases[i].first;
+    if (i == 0) continue;
+    const std::string& none = dirs[0];
+    if (i + 1 < cases.size()) {
+      // The original pictures, byte for byte.
+      EXPECT_EQ(Bytes(run.dir + "/code.png"), Bytes(none + "/code.png")) << cases[i].first;
+      EXPECT_EQ(Bytes(run.dir + "/time.png"), Bytes(none + "/time.png")) << cases[i].first;
+    }
+  }
+  // English: the instruction lines and the time of day's name are others; the code letter
+  // between its arrows is the same.
+  const size_t english = cases.size() - 1;
+  EXPECT_TRUE(DiffersIn(code[english], code[0], 0, 0, 1000, 50));
+  EXPECT_FALSE(DiffersIn(code[english], code[0], 0, 200, 1000, 500));
+  EXPECT_TRUE(DiffersIn(time[english], time[0], 0, 0, 1000, 50));
+  EXPECT_TRUE(DiffersIn(time[english], time[0], 0, 250, 1000, 350));
+}
+
+// Up alone drives the car off the course in the start area (a retirement); F1 shows the controls
+// over the time of day; R on the result stores as Backspace does (a retirement stores no time
+// but writes the ranking) and starts the next race, with a new ball field, after the fade.
+TEST_F(NewPlayer, DrivesWithUpReadsTheControlsAndRacesAgainWithR) {
+  const std::string keys =
+      "1 Enter down\n2 Enter up\n123 Enter down\n124 Enter up\n184 Enter down\n185 Enter up\n"
+      "200 F1 down\n201 F1 up\n210 F1 down\n211 F1 up\n"
+      "245 Up down\n245 Left down\n275 Left up\n"
+      "400 R down\n401 R up\n";
+  auto first = std::async(std::launch::async, RunGame, keys, Settings{},
+                          std::vector<std::string>{"--frames", "250"});
+  const GameRun run = RunGame(keys, Settings{{"LANG", "en_US.UTF-8"}},
+                          {"--frames", "470", "--shot", "205:controls.png"});
+  const GameRun firstRace = first.get();
+  dirs = {run.dir, firstRace.dir};
+  ASSERT_EQ(run.status, 0) << run.output;
+  ASSERT_EQ(firstRace.status, 0) << firstRace.output;
+
+  EXPECT_NE(run.output.find("screen=racesetup frames=2 "), std::string::npos) << run.output;
+  const std::string layout = Bytes(run.dir + "/excd.ex");
+  ASSERT_EQ(layout.size(), 3600u);
+  EXPECT_NE(layout, Bytes(firstRace.dir + "/excd.ex")) << "the next race has a ball field of its own";
+  EXPECT_EQ(Bytes(run.dir + "/TimeRanking.tr").size(), 720u);
+
+  RgbaImage controls;
+  ASSERT_TRUE(LoadRgbaImage(run.dir + "/controls.png", controls));
+  // The panel's rows, where the time-of-day screen is black.
+  EXPECT_GT(BrightPixels(controls, 120, 180, 300, 260), 100);
+}
+
+}  // namespace
