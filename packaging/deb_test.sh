@@ -40,7 +40,7 @@ done
 [ "$(dpkg-deb -f "$deb" Recommends)" = libgl1-mesa-dri ] || fail "Recommends"
 
 # The file list: the game alone in /usr/games (no replay harness), the data folder exactly as
-# generated, and the desktop, store, icon, manual and Debian files.
+# generated, the message catalogues, and the desktop, store, icon, manual and Debian files.
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./||' | sort > "$work/files"
 {
   printf '%s\n' usr/games/tesvari \
@@ -50,6 +50,7 @@ dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./||' | sort > "$wor
     usr/share/man/man6/tesvari.6.gz \
     usr/share/doc/tesvari/copyright usr/share/doc/tesvari/changelog.Debian.gz
   (cd "$build" && find dataQV -type f) | sed 's|^|usr/share/games/tesvari/|'
+  (cd "$build" && find locale -name tesvari.mo) | sed 's|^|usr/share/|'
 } | sort > "$work/expected"
 diff "$work/expected" "$work/files" || fail "file list (- expected, + packaged)"
 dpkg-deb -c "$deb" | awk '$1 ~ /^-/ && $2 != "root/root" {exit 1}' || fail "files not owned by root"

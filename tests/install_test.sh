@@ -9,7 +9,8 @@ cmake --install "$build" --prefix "$work/prefix" > /dev/null
 
 for f in bin/tesvari bin/tesvari-replay share/applications/io.github.tesvari.Tesvari.desktop \
          share/metainfo/io.github.tesvari.Tesvari.metainfo.xml share/man/man6/tesvari.6.gz \
-         share/icons/hicolor/64x64/apps/tesvari.png share/games/tesvari/dataQV/car.mqo; do
+         share/icons/hicolor/64x64/apps/tesvari.png share/games/tesvari/dataQV/car.mqo \
+         share/locale/en/LC_MESSAGES/tesvari.mo; do
   [ -e "$work/prefix/$f" ] || { echo "not installed: $f"; exit 1; }
 done
 # The Debian package's own files (the game in games/, the Debian documents) stay in the package.
@@ -62,3 +63,14 @@ print('bright pixels around the title image:', bright)
 sys.exit(0 if bright > 200 else 1)
 PY
 echo "installed game found its data"
+
+# The installed game finds its English catalogue: on an English desktop the title names F1, in
+# the C locale it is the original title.
+title_in() {
+  env -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LANG "$1" \
+    "$work/prefix/bin/tesvari-replay" --frames 60 --shot "60:$2" > /dev/null
+}
+title_in LC_ALL=C "$work/title-c.png"
+title_in LANG=en_US.UTF-8 "$work/title-en.png"
+! cmp -s "$work/title-c.png" "$work/title-en.png" || { echo "no English title"; exit 1; }
+echo "installed game found its catalogue"
