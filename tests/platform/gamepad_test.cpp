@@ -91,6 +91,18 @@ TEST_F(VirtualPad, StickAndTriggerReadAsArrowsAndThrottle) {
   EXPECT_EQ(HeldKeys(), 0);
 }
 
+// X races again: it reads as R among the keys the game added, and no other button does.
+TEST_F(VirtualPad, XReadsAsTheRaceAgainKey) {
+  for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b) {
+    const auto button = static_cast<SDL_GameControllerButton>(b);
+    Press(button, true);
+    EXPECT_EQ(kit.IsAddedKeyDown(kKeyR), button == SDL_CONTROLLER_BUTTON_X ? 1 : 0)
+        << SDL_GameControllerGetStringForButton(button);
+    EXPECT_EQ(kit.IsAddedKeyDown(kKeyF1) + kit.IsAddedKeyDown(kKeyUp), 0);
+    Press(button, false);
+  }
+}
+
 TEST_F(VirtualPad, UnpluggingThePadReleasesItsKeys) {
   Press(SDL_CONTROLLER_BUTTON_B, true);
   EXPECT_EQ(HeldKeys(), kBack);
