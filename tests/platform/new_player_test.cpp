@@ -17,12 +17,14 @@
 
 #include "../replay_child.h"
 #include "platform/readers/image_file.h"
+#include "ranking/ranking.h"
+#include "ranking/ranking_journal.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-using Settings = std::vector<std::pair<std::string, std::string>>;
+using Settings = std::vector<std::pair<std::string, std::string>>;  // the environment to set
 
 struct GameRun {
   int status = -1;
@@ -30,15 +32,16 @@ struct GameRun {
   std::string dir;
 };
 
-// A folder of its own with the generated data; the game runs there with the locale settings
-// given (and no others), seed 5, the keys and options given.
-GameRun RunGame(const std::string& keys, const Settings& settings, std::vector<std::string> extra) {
+// A folder of its own with the generated data; the game runs there with the settings given (and
+// no other locale settings), the seed, keys and options given.
+GameRun RunGame(const std::string& seed, const std::string& keys, const Settings& settings,
+                std::vector<std::string> extra) {
   char templ[] = "/tmp/tesvari-player-XXXXXX";
   GameRun run;
   run.dir = ::mkdtemp(templ);
   fs::create_symlink(std::string(DATA_DIR) + "/dataQV", run.dir + "/dataQV");
   std::ofstream(run.dir + "/keys.txt") << keys;
-  std::vector<std::string> args = {REPLAY_BIN, "--seed", "5", "--keys", "keys.txt", "--report"};
+  std::vector<std::string> args = {REPLAY_BIN, "--seed", seed, "--keys", "keys.txt", "--report"};
   args.insert(args.end(), extra.begin(), extra.end());
   int pipeFds[2];
   if (::pipe(pipeFds) != 0) return run;
@@ -98,12 +101,13 @@ class NewPlayer : public ::testing::Test {
 };
 
 // Enter on the title at 1, the code screen faded in at 170 (from 121), Enter at 175, the time
-// of day faded in at 290 (from 235).
-constexpr char kToTheTimeOfDay[] = "1 Enter down\n2 Enter up\n175 Enter down\n176 Enter up\n";
+// of day faded in at 290 (from 235), F1 at 291: the controls over it.
+constexpr char kToTheTimeOfDay[] =
+    "1 Enter down\n2 Enter up\n175 Enter down\n176 Enter up\n291 F1 down\n";
 
-TEST_F(NewPlayer, SeesTheChoiceScreensInTheDesktopsLanguage) {
-  const std::vector<std::string> shots = {"--frames", "290", "--shot", "170:code.png", "--shot",
-                                          "290:time.png"};
+TEST_F(NewPlayer, SeesTheChoiceScreensAndTheControlsInTheDesktopsLanguage) {
+  const std::vector<std::string> shots = {"--frames", "292",          "--shot", "170:code.png",
+                                          "--shot",   "290:time.png", "--shot", "292:controls.png"};
   const std::vector<std::pair<const char*, Settings>> cases = {
       {"none", {}},
       {"LC_ALL=C", {{"LC_ALL", "C"}}},
@@ -114,21 +118,23 @@ TEST_F(NewPlayer, SeesTheChoiceScreensInTheDesktopsLanguage) {
   // The games run side by side.
   std::vector<std::future<GameRun>> runs;
   for (const auto& c : cases) {
-    runs.push_back(std::async(std::launch::async, RunGame, kToTheTimeOfDay, c.second, shots));
+    runs.push_back(std::async(std::launch::async, RunGame, "5", kToTheTimeOfDay, c.second, shots));
   }
-  std::vector<RgbaImage> code(cases.size()), time(cases.size());
+  std::vector<RgbaImage> code(cases.size()), time(cases.size()), controls(cases.size());
   for (size_t i = 0; i < cases.size(); ++i) {
     const GameRun run = runs[i].get();
     dirs.push_back(run.dir);
     ASSERT_EQ(run.status, 0) << cases[i].first << "\n" << run.output;
     ASSERT_TRUE(LoadRgbaImage(run.dir + "/code.png", code[i])) << cases[i].first;
     ASSERT_TRUE(LoadRgbaImage(run.dir + "/time.png", time[i])) << cases[i].first;
+    ASSERT_TRUE(LoadRgbaImage(run.dir + "/controls.png", controls[i])) << cases[i].first;
     if (i == 0) continue;
     const std::string& none = dirs[0];
     if (i + 1 < cases.size()) {
       // The original pictures, byte for byte.
       EXPECT_EQ(Bytes(run.dir + "/code.png"), Bytes(none + "/code.png")) << cases[i].first;
       EXPECT_EQ(Bytes(run.dir + "/time.png"), Bytes(none + "/time.png")) << cases[i].first;
+      EXPECT_EQ(Bytes(run.dir + "/controls.png"), Bytes(none + "/controls.png")) << cases[i].first;
     }
   }
   // English: the instruction lines and the time of day's name are others; the code letter
@@ -138,36 +144,49 @@ TEST_F(NewPlayer, SeesTheChoiceScreensInTheDesktopsLanguage) {
   EXPECT_FALSE(DiffersIn(code[english], code[0], 0, 200, 1000, 500));
   EXPECT_TRUE(DiffersIn(time[english], time[0], 0, 0, 1000, 50));
   EXPECT_TRUE(DiffersIn(time[english], time[0], 0, 250, 1000, 350));
+  // The panel's rows, where the time-of-day screen is black, in either language.
+  EXPECT_GT(BrightPixels(controls[0], 120, 180, 300, 260), 100);
+  EXPECT_GT(BrightPixels(controls[english], 120, 180, 300, 260), 100);
+  EXPECT_TRUE(DiffersIn(controls[english], controls[0], 120, 180, 300, 260));
 }
 
-// Up alone drives the car off the course in the start area (a retirement); F1 shows the controls
-// over the time of day; R on the result stores as Backspace does (a retirement stores no time
-// but writes the ranking) and starts the next race, with a new ball field, after the fade.
-TEST_F(NewPlayer, DrivesWithUpReadsTheControlsAndRacesAgainWithR) {
+// Up alone drives a race to the finish, and R on its result stores the time (in the ranking and
+// in the game's journal) and starts the next race, with a ball field of its own, after the fade.
+// Seed 1725944 lays every ball off the middle of the course, so the car needs no steering; the
+// pictures are not looked at.
+TEST_F(NewPlayer, FinishesARaceWithUpAloneAndRacesAgainWithR) {
+  const std::string seed = "1725944";
+  // Code "A"; the time of day one to the right (early morning, not "random", whose draw would
+  // come first); the race set up on 247; the finish near 1006; R at 1100; the next race on 1161.
   const std::string keys =
-      "1 Enter down\n2 Enter up\n123 Enter down\n124 Enter up\n184 Enter down\n185 Enter up\n"
-      "200 F1 down\n201 F1 up\n210 F1 down\n211 F1 up\n"
-      "245 Up down\n245 Left down\n275 Left up\n"
-      "400 R down\n401 R up\n";
-  auto first = std::async(std::launch::async, RunGame, keys, Settings{},
+      "1 Enter down\n2 Enter up\n123 Enter down\n124 Enter up\n184 Right down\n185 Right up\n"
+      "186 Enter down\n187 Enter up\n247 Up down\n1100 R down\n1101 R up\n";
+  const Settings unshaded = {{"LP_PERF", "no_shade"}};
+  auto first = std::async(std::launch::async, RunGame, seed, keys, unshaded,
                           std::vector<std::string>{"--frames", "250"});
-  const GameRun run = RunGame(keys, Settings{{"LANG", "en_US.UTF-8"}},
-                          {"--frames", "470", "--shot", "205:controls.png"});
+  const GameRun run = RunGame(seed, keys, unshaded, {"--frames", "1170"});
   const GameRun firstRace = first.get();
   dirs = {run.dir, firstRace.dir};
   ASSERT_EQ(run.status, 0) << run.output;
   ASSERT_EQ(firstRace.status, 0) << firstRace.output;
 
+  TimeRanking stored;
+  ASSERT_TRUE(ReadRanking(stored, (run.dir + "/TimeRanking.tr").c_str()));
+  ASSERT_EQ(CountEntries(stored), 1) << "the race did not finish";
+  EXPECT_GT(stored.rankTime[0], 10.0);
+  EXPECT_LT(stored.rankTime[0], 12.0);
+  EXPECT_EQ(stored.rankCode[0], 1);
+  int journalled = 0;
+  for (const StoredTime& t : ReadJournals(run.dir + "/TimeRanking.tr.d")) {
+    journalled += t.t == stored.rankTime[0] ? 1 : 0;
+  }
+  EXPECT_EQ(journalled, 1);
+
   EXPECT_NE(run.output.find("screen=racesetup frames=2 "), std::string::npos) << run.output;
   const std::string layout = Bytes(run.dir + "/excd.ex");
   ASSERT_EQ(layout.size(), 3600u);
-  EXPECT_NE(layout, Bytes(firstRace.dir + "/excd.ex")) << "the next race has a ball field of its own";
-  EXPECT_EQ(Bytes(run.dir + "/TimeRanking.tr").size(), 720u);
-
-  RgbaImage controls;
-  ASSERT_TRUE(LoadRgbaImage(run.dir + "/controls.png", controls));
-  // The panel's rows, where the time-of-day screen is black.
-  EXPECT_GT(BrightPixels(controls, 120, 180, 300, 260), 100);
+  EXPECT_NE(layout, Bytes(firstRace.dir + "/excd.ex"))
+      << "the next race has a ball field of its own";
 }
 
 }  // namespace
