@@ -7,6 +7,7 @@
 set -euo pipefail
 build="$1"
 version="$2"
+source=$(cd "$(dirname "$0")/.." && pwd)
 
 for tool in cpack dpkg-deb dpkg-shlibdeps lintian appstreamcli desktop-file-validate man; do
   command -v "$tool" > /dev/null || { echo "missing tool: $tool (scripts/setup installs it)"; exit 1; }
@@ -85,6 +86,22 @@ grep -m1 '<release ' "$root/usr/share/metainfo/io.github.tesvari.Tesvari.metainf
   grep -q "version=\"$version\"" || fail "newest AppStream release is not $version"
 gzip -dc "$root/usr/share/doc/tesvari/changelog.Debian.gz" | head -1 |
   grep -q "^tesvari (${version//./\\.}-1) " || fail "newest changelog entry is not ${version}-1"
+
+# The licence: MIT (Expat, as Debian names it) in a machine-readable copyright file whose text is
+# the LICENSE file's, and named in the store metadata.
+copyright="$root/usr/share/doc/tesvari/copyright"
+[ "$(head -1 "$copyright")" = \
+  "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] ||
+  fail "the copyright file is not machine-readable"
+grep -qx 'Files: \*' "$copyright" || fail "the copyright file covers no files"
+[ "$(grep -c '^License: Expat$' "$copyright")" -eq 2 ] ||
+  fail "the copyright file does not give the Expat licence and its text"
+diff <(sed -n '/^Permission is hereby granted/,$p' "$source/LICENSE") \
+  <(awk '/^ Permission is hereby granted/ {on = 1} on && !/^ / {exit} on' "$copyright" |
+    sed 's/^ //; s/^\.$//') || fail "the copyright file's licence text is not LICENSE's"
+metainfo="$root/usr/share/metainfo/io.github.tesvari.Tesvari.metainfo.xml"
+grep -q '<project_license>MIT</project_license>' "$metainfo" || fail "no project licence"
+grep -q '<metadata_license>CC0-1.0</metadata_license>' "$metainfo" || fail "metadata licence"
 
 # No lintian errors; its warnings are shown.
 lintian --fail-on error "$deb" > "$work/lintian.txt" 2>&1 || { cat "$work/lintian.txt"; fail "lintian"; }
