@@ -9,7 +9,8 @@ build="$1"
 version="$2"
 source=$(cd "$(dirname "$0")/.." && pwd)
 
-for tool in cpack dpkg-deb dpkg-shlibdeps lintian appstreamcli desktop-file-validate man; do
+for tool in cpack dpkg-deb dpkg-shlibdeps lintian appstreamcli desktop-file-validate man \
+            hardening-check readelf objdump; do
   command -v "$tool" > /dev/null || { echo "missing tool: $tool (scripts/setup installs it)"; exit 1; }
 done
 
@@ -103,10 +104,39 @@ metainfo="$root/usr/share/metainfo/io.github.tesvari.Tesvari.metainfo.xml"
 grep -q '<project_license>MIT</project_license>' "$metainfo" || fail "no project licence"
 grep -q '<metadata_license>CC0-1.0</metadata_license>' "$metainfo" || fail "metadata licence"
 
-# No lintian errors; its warnings are shown.
-lintian --fail-on error "$deb" > "$work/lintian.txt" 2>&1 || { cat "$work/lintian.txt"; fail "lintian"; }
+# Hardened as Debian builds: the packaged game, and the game and the harness as built, pass
+# hardening-check (PIE, stack protector, fortified functions, RELRO, BIND_NOW, control-flow
+# protection). The linker marks a program as protected only when every object in it is; the C
+# library's start files are not marked on Debian 12 (nor protected: their _init has no landing
+# instruction), so there the game's own code is checked instead: its functions begin with one.
+cf=()
+if ! readelf -n "$(cc -print-file-name=Scrt1.o)" 2> /dev/null | grep -q 'x86 feature: IBT, SHSTK'
+then
+  cf=(--nocfprotection)
+  if [ "$(dpkg --print-architecture)" = amd64 ]; then
+    for program in "$build/tesvari" "$build/tesvari-replay"; do
+      objdump -d --disassemble=main "$program" | grep -A1 '<main>:' | grep -q endbr64 ||
+        fail "$program is built without control-flow protection"
+    done
+  fi
+fi
+hardening-check "${cf[@]}" "$root/usr/games/tesvari" "$build/tesvari" "$build/tesvari-replay" ||
+  fail "hardening-check"
+# No compiler notes in the packaged game, and no path of the source or build folder in any.
+! readelf -S -W "$root/usr/games/tesvari" | grep -q ' \.comment ' ||
+  fail "the packaged game keeps its .comment section"
+for program in "$root/usr/games/tesvari" "$build/tesvari" "$build/tesvari-replay"; do
+  for path in "$source" "$(cd "$build" && pwd)"; do
+    ! grep -a -q -F "$path" "$program" || fail "$program holds the path $path"
+  done
+done
+
+# lintian, pedantic: no errors, and no warnings besides the one for a first upload that closes
+# no bug report; the rest is shown.
+lintian -I -E --pedantic "$deb" > "$work/lintian.txt" 2>&1 || { cat "$work/lintian.txt"; fail "lintian"; }
 grep -v 'running with root privileges' "$work/lintian.txt" || true
-! grep -q '^E:' "$work/lintian.txt" || fail "lintian errors"
+! grep '^[EW]:' "$work/lintian.txt" | grep -v '^W: tesvari: initial-upload-closes-no-bugs ' ||
+  fail "lintian errors or warnings"
 
 # The packaged game, started from an empty folder, reads the packaged data (no line about a
 # file it cannot load) and keeps its files in the player's own folder. A terminate signal

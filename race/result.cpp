@@ -23,6 +23,11 @@ void CentredText(GameContext& ctx, int y, unsigned color, int font, const char* 
   ctx.kit.DrawFormattedText(x, y, color, font, format, args...);
 }
 
+// A text without values goes through "%s", so that no text is ever read as a format.
+void CentredText(GameContext& ctx, int y, unsigned color, int font, const char* text) {
+  CentredText(ctx, y, color, font, "%s", text);
+}
+
 // Once per race, on the first frame after the end: the placing against the freshest file.
 // The time goes into the table in memory only; the file is written when the player leaves.
 void RaceEndPass(GameContext& ctx) {

@@ -194,9 +194,9 @@ class GameFolder {
   // Hands everything in the folder to the user the game runs as (as root only).
   void GiveToPlayer() const {
     if (::geteuid() != 0) return;
-    ::lchown(dir_.c_str(), kNobody, kNobody);
+    EXPECT_EQ(::lchown(dir_.c_str(), kNobody, kNobody), 0) << dir_;
     for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
-      ::lchown(entry.path().c_str(), kNobody, kNobody);
+      EXPECT_EQ(::lchown(entry.path().c_str(), kNobody, kNobody), 0) << entry.path();
     }
   }
 
@@ -209,7 +209,9 @@ class GameFolder {
 std::string ShaderCacheFolder() {
   const std::string dir = "/tmp/tesvari-bad-input-shader-cache";
   ::mkdir(dir.c_str(), 0755);
-  if (::geteuid() == 0) ::chown(dir.c_str(), kNobody, kNobody);
+  if (::geteuid() == 0) {
+    EXPECT_EQ(::chown(dir.c_str(), kNobody, kNobody), 0) << dir;
+  }
   return dir;
 }
 
@@ -240,8 +242,10 @@ StartedGame StartGame(const GameFolder& folder, const std::string& keys,
     if (ec) game.xauth.clear();
   }
   if (::geteuid() == 0) {
-    ::chown(game.keysFile.c_str(), kNobody, kNobody);
-    if (!game.xauth.empty()) ::chown(game.xauth.c_str(), kNobody, kNobody);
+    EXPECT_EQ(::chown(game.keysFile.c_str(), kNobody, kNobody), 0) << game.keysFile;
+    if (!game.xauth.empty()) {
+      EXPECT_EQ(::chown(game.xauth.c_str(), kNobody, kNobody), 0) << game.xauth;
+    }
   }
 
   game.started = std::chrono::steady_clock::now();

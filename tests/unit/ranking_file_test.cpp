@@ -115,7 +115,8 @@ TEST_F(GameFiles, AnythingButARegularFileIsMissingForReadingAndNeverWrittenInto)
          ASSERT_EQ(::symlink((p + ".fifo").c_str(), p.c_str()), 0);
        },
        true},
-      {"a link to a device", [](const std::string& p) { ::symlink("/dev/zero", p.c_str()); }, true},
+      {"a link to a device",
+       [](const std::string& p) { ASSERT_EQ(::symlink("/dev/zero", p.c_str()), 0); }, true},
       {"a folder", [](const std::string& p) { fs::create_directory(p); }, false},
   };
   for (const Case& c : cases) {

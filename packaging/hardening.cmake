@@ -1,0 +1,56 @@
+# Every build of the game is hardened as Debian builds its packages with every hardening feature
+# on (DEB_BUILD_MAINT_OPTIONS=hardening=+all), and a little more: a strong stack protector,
+# fortified C library calls, format checks, relocations read-only and bound at start, and
+# control-flow protection where the processor has it. Executables are position-independent by
+# the compiler's own default, as on Debian. The flags come from dpkg-buildflags where it is
+# installed and are written out below where it is not; the optimisation and debug information
+# stay the build type's.
+#
+# The source folder's path is mapped to "." (a build folder elsewhere to "build") in everything
+# built, so that the game's bytes do not depend on where it was built: no build path in them.
+
+# tesvari_debian_flags(CPPFLAGS CXXFLAGS LDFLAGS): the three lists of flags, without those for
+# optimisation, debug information and path maps.
+function(tesvari_debian_flags cpp_var cxx_var ld_var)
+  find_program(TESVARI_DPKG_BUILDFLAGS dpkg-buildflags)
+  mark_as_advanced(TESVARI_DPKG_BUILDFLAGS)
+  if(TESVARI_DPKG_BUILDFLAGS)
+    foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
+      execute_process(COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all
+        ${TESVARI_DPKG_BUILDFLAGS} --get ${kind}
+        OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed)
+      if(failed)
+        message(FATAL_ERROR "dpkg-buildflags --get ${kind} failed")
+      endif()
+      separate_arguments(flags UNIX_COMMAND "${flags}")
+      list(FILTER flags EXCLUDE REGEX "^-(O.*|g.*|f(file|debug|macro)-prefix-map=.*)$")
+      set(${kind} ${flags})
+    endforeach()
+  else()
+    # What dpkg-buildflags gives on Debian 12 with hardening=+all.
+    set(CPPFLAGS -Wdate-time -D_FORTIFY_SOURCE=2)
+    set(CXXFLAGS -fstack-protector-strong -Wformat -Werror=format-security)
+    set(LDFLAGS -Wl,-z,relro -Wl,-z,now)
+  endif()
+  set(${cpp_var} ${CPPFLAGS} PARENT_SCOPE)
+  set(${cxx_var} ${CXXFLAGS} PARENT_SCOPE)
+  set(${ld_var} ${LDFLAGS} PARENT_SCOPE)
+endfunction()
+
+tesvari_debian_flags(TESVARI_CPPFLAGS TESVARI_CXXFLAGS TESVARI_LDFLAGS)
+# Fortified calls need optimisation: an unoptimised debug build goes without them.
+list(TRANSFORM TESVARI_CPPFLAGS REPLACE "^(-D_FORTIFY_SOURCE=.*)$" "$<$<NOT:$<CONFIG:Debug>>:\\1>")
+add_compile_options(${TESVARI_CPPFLAGS} ${TESVARI_CXXFLAGS})
+add_link_options(${TESVARI_LDFLAGS})
+
+include(CheckCXXCompilerFlag)
+check_cxx_compiler_flag(-fcf-protection TESVARI_HAVE_CF_PROTECTION)
+if(TESVARI_HAVE_CF_PROTECTION)
+  add_compile_options(-fcf-protection)
+endif()
+
+add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}=.)
+string(FIND "${CMAKE_BINARY_DIR}/" "${CMAKE_SOURCE_DIR}/" inside)
+if(NOT inside EQUAL 0)
+  add_compile_options(-ffile-prefix-map=${CMAKE_BINARY_DIR}=build)
+endif()
