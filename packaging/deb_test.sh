@@ -10,7 +10,7 @@ version="$2"
 source=$(cd "$(dirname "$0")/.." && pwd)
 
 for tool in cpack dpkg-deb dpkg-shlibdeps lintian appstreamcli desktop-file-validate man \
-            hardening-check readelf objdump; do
+            hardening-check readelf objdump rsvg-convert python3; do
   command -v "$tool" > /dev/null || { echo "missing tool: $tool (scripts/setup installs it)"; exit 1; }
 done
 
@@ -49,6 +49,9 @@ dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./||' | sort > "$wor
     usr/share/applications/io.github.tesvari.Tesvari.desktop \
     usr/share/metainfo/io.github.tesvari.Tesvari.metainfo.xml \
     usr/share/icons/hicolor/64x64/apps/tesvari.png \
+    usr/share/icons/hicolor/128x128/apps/tesvari.png \
+    usr/share/icons/hicolor/256x256/apps/tesvari.png \
+    usr/share/icons/hicolor/scalable/apps/tesvari.svg \
     usr/share/man/man6/tesvari.6.gz \
     usr/share/doc/tesvari/copyright usr/share/doc/tesvari/changelog.Debian.gz
   (cd "$build" && find dataQV -type f) | sed 's|^|usr/share/games/tesvari/|'
@@ -60,11 +63,18 @@ dpkg-deb -c "$deb" | awk '$1 ~ /^-/ && $2 != "root/root" {exit 1}' || fail "file
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
 
-# The icon stands in the folder of its real size.
-size=$(python3 -c 'import struct, sys; d = open(sys.argv[1], "rb").read(24)
+# Each icon stands in the folder of its real size, under the name the desktop entry gives, and
+# all show the same picture as the scalable one.
+icons="$root/usr/share/icons/hicolor"
+for size in 64x64 128x128 256x256; do
+  real=$(python3 -c 'import struct, sys; d = open(sys.argv[1], "rb").read(24)
 assert d[:8] == b"\x89PNG\r\n\x1a\n"; print("%dx%d" % struct.unpack(">II", d[16:24]))' \
-  "$root/usr/share/icons/hicolor/64x64/apps/tesvari.png")
-[ "$size" = 64x64 ] || fail "icon is $size, installed as 64x64"
+    "$icons/$size/apps/tesvari.png")
+  [ "$real" = "$size" ] || fail "icon is $real, installed as $size"
+done
+grep -qx 'Icon=tesvari' "$root/usr/share/applications/io.github.tesvari.Tesvari.desktop" ||
+  fail "the desktop entry names another icon"
+python3 "$source/packaging/icons_match.py" "$icons" tesvari || fail "the icons differ"
 
 # Store metadata and desktop entry validate, and name each other and the program.
 appstreamcli validate --no-net "$root/usr/share/metainfo/io.github.tesvari.Tesvari.metainfo.xml" ||

@@ -9,8 +9,9 @@ cmake --install "$build" --prefix "$work/prefix" > /dev/null
 
 for f in bin/tesvari bin/tesvari-replay share/applications/io.github.tesvari.Tesvari.desktop \
          share/metainfo/io.github.tesvari.Tesvari.metainfo.xml share/man/man6/tesvari.6.gz \
-         share/icons/hicolor/64x64/apps/tesvari.png share/games/tesvari/dataQV/car.mqo \
-         share/locale/en/LC_MESSAGES/tesvari.mo; do
+         share/icons/hicolor/64x64/apps/tesvari.png share/icons/hicolor/128x128/apps/tesvari.png \
+         share/icons/hicolor/256x256/apps/tesvari.png share/icons/hicolor/scalable/apps/tesvari.svg \
+         share/games/tesvari/dataQV/car.mqo share/locale/en/LC_MESSAGES/tesvari.mo; do
   [ -e "$work/prefix/$f" ] || { echo "not installed: $f"; exit 1; }
 done
 # The Debian package's own files (the game in games/, the Debian documents) stay in the package.
