@@ -21,6 +21,14 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://github.com/tesvari/tesvari)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
 
+# As Debian's own tools make a package: its archives compressed with xz (cpack's control archive
+# is remade so by dpkg-deb), and the same bytes from two runs on the same build, every file dated
+# SOURCE_DATE_EPOCH or else the last commit's date, in sorted order.
+set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+set(CPACK_TESVARI_SOURCE_DIR ${CMAKE_SOURCE_DIR})
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_SOURCE_DIR}/deb_date.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/deb_xz.cmake)
+
 # One package of the components "game" and "debian" (not "programs", the bin/ install).
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Debian package: made with cpack from the build folder into a folder of its own, it holds
 # exactly the game's files in Debian's places, depends on what the built game needs, carries
-# valid store metadata, desktop entry and manual page, passes lintian without errors, and the
-# packaged game finds the packaged data from any folder.
+# valid store metadata, desktop entry, icons, manual page and a machine-readable copyright file
+# with the game's licence, is hardened and reproducible, passes lintian without errors or
+# warnings, and the packaged game finds the packaged data from any folder.
 #   deb_test.sh BUILD_FOLDER VERSION
 set -euo pipefail
 build="$1"
@@ -10,7 +11,7 @@ version="$2"
 source=$(cd "$(dirname "$0")/.." && pwd)
 
 for tool in cpack dpkg-deb dpkg-shlibdeps lintian appstreamcli desktop-file-validate man \
-            hardening-check readelf objdump rsvg-convert python3; do
+            hardening-check readelf objdump ar rsvg-convert python3; do
   command -v "$tool" > /dev/null || { echo "missing tool: $tool (scripts/setup installs it)"; exit 1; }
 done
 
@@ -18,10 +19,28 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" > "$work/cpack.log" 2>&1 ||
-  { cat "$work/cpack.log"; fail "cpack"; }
+# Two runs one after the other, with no date given: the same bytes.
+for out in out again; do
+  env -u SOURCE_DATE_EPOCH cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/$out" \
+    > "$work/cpack.log" 2>&1 || { cat "$work/cpack.log"; fail "cpack"; }
+done
 deb="$work/out/tesvari_${version}-1_$(dpkg --print-architecture).deb"
 [ -f "$deb" ] || { ls "$work/out"; fail "no package named $(basename "$deb")"; }
+cmp "$deb" "$work/again/$(basename "$deb")" || fail "two runs of cpack made different packages"
+
+# Its archives are xz, as dpkg-deb makes them; every file carries one date, the last commit's
+# in a git checkout; the files are in sorted order.
+[ "$(ar t "$deb" | tr '\n' ' ')" = "debian-binary control.tar.xz data.tar.xz " ] ||
+  fail "archives: $(ar t "$deb" | tr '\n' ' ')"
+dates=$(dpkg-deb --fsys-tarfile "$deb" | TZ=UTC tar -tv --full-time | awk '{print $4 " " $5}' |
+  sort -u)
+[ "$(echo "$dates" | wc -l)" -eq 1 ] || fail "the files carry several dates: $dates"
+if commit=$(git -C "$source" log -1 --format=%ct 2> /dev/null); then
+  [ "$dates" = "$(TZ=UTC date -d "@$commit" '+%Y-%m-%d %H:%M:%S')" ] ||
+    fail "the files are dated $dates, not the last commit's date"
+fi
+dpkg-deb --fsys-tarfile "$deb" | tar -t > "$work/order"
+LC_ALL=C sort -c "$work/order" || fail "the files are not in sorted order"
 
 # Control fields: the linked libraries as dpkg-shlibdeps found them in the built game, and
 # what the game opens without linking it.
