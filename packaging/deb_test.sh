@@ -135,21 +135,14 @@ grep -q '<metadata_license>CC0-1.0</metadata_license>' "$metainfo" || fail "meta
 
 # Hardened as Debian builds: the packaged game, and the game and the harness as built, pass
 # hardening-check (PIE, stack protector, fortified functions, RELRO, BIND_NOW, control-flow
-# protection). The linker marks a program as protected only when every object in it is; the C
-# library's start files are not marked on Debian 12 (nor protected: their _init has no landing
-# instruction), so there the game's own code is checked instead: its functions begin with one.
-cf=()
-if ! readelf -n "$(cc -print-file-name=Scrt1.o)" 2> /dev/null | grep -q 'x86 feature: IBT, SHSTK'
-then
-  cf=(--nocfprotection)
-  if [ "$(dpkg --print-architecture)" = amd64 ]; then
-    for program in "$build/tesvari" "$build/tesvari-replay"; do
-      objdump -d --disassemble=main "$program" | grep -A1 '<main>:' | grep -q endbr64 ||
-        fail "$program is built without control-flow protection"
-    done
-  fi
+# protection), and the game's own code has the landing instructions the protection relies on.
+if [ "$(dpkg --print-architecture)" = amd64 ]; then
+  for program in "$build/tesvari" "$build/tesvari-replay"; do
+    objdump -d --disassemble=main "$program" | grep -A1 '<main>:' | grep -q endbr64 ||
+      fail "$program is built without control-flow protection"
+  done
 fi
-hardening-check "${cf[@]}" "$root/usr/games/tesvari" "$build/tesvari" "$build/tesvari-replay" ||
+hardening-check "$root/usr/games/tesvari" "$build/tesvari" "$build/tesvari-replay" ||
   fail "hardening-check"
 # No compiler notes in the packaged game, and no path of the source or build folder in any.
 ! readelf -S -W "$root/usr/games/tesvari" | grep -q ' \.comment ' ||

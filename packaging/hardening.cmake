@@ -47,6 +47,15 @@ include(CheckCXXCompilerFlag)
 check_cxx_compiler_flag(-fcf-protection TESVARI_HAVE_CF_PROTECTION)
 if(TESVARI_HAVE_CF_PROTECTION)
   add_compile_options(-fcf-protection)
+  # The linker marks a program as protected only when every object in it is, and Debian 12's
+  # C start files (Scrt1.o, crti.o, crtn.o: a few dozen instructions that run before main) carry
+  # no mark. Everything else in the program is built with the protection, so the program is
+  # marked as a whole, as it is where the start files are marked (Debian 13 on).
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX "LINKER:-z,ibt,-z,shstk" TESVARI_HAVE_CF_MARKS)
+  if(TESVARI_HAVE_CF_MARKS)
+    add_link_options(LINKER:-z,ibt,-z,shstk)
+  endif()
 endif()
 
 add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}=.)
