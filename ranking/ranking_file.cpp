@@ -1,114 +1,191 @@
-// ranking_file.cpp -- reading the shared ranking and storing times into it under its lock.
+// ranking_file.cpp -- the frames' side of the shared ranking: hand the file work to the worker,
+// take its answers.
 #include "ranking/ranking_file.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <deque>
+#include <mutex>
 #include <utility>
 
 #include "platform/files/files.h"
+#include "ranking/ranking_rescue.h"
 
-RankingFile::RankingFile(std::string path, bool lock) : path_(std::move(path)), lock_(lock) {}
+// What the worker's jobs and the frames share; the jobs keep it alive.
+struct RankingFile::Shared {
+  Shared(const std::string& path, bool lock, const std::string& absolutePath)
+      : store(path, lock, absolutePath) {}
+  std::mutex mutex;
+  std::deque<Answer> answers;
+  RankingStore store;          // used by the worker thread alone
+  std::atomic<bool> ended{false};  // the frames kept what waited themselves: store nothing more
+};
 
-// The journalled times, and this game's waiting ones that no journal holds, that the table
-// lacks and that place. reread tells whether the table was just read from the file.
-void RankingFile::InsertStoredTimes(TimeRanking& ranking, const std::string& target,
-                                    bool reread) const {
-  if (!IsOrdered(ranking)) {
-    // A damaged block: the journals stay out of it, and the waiting times go back into what was
-    // read, as the storing rule puts them.
-    for (const Waiting& w : waiting_) {
-      const int p = reread ? FindPlace(ranking, w.time.t) : kNoPlace;
-      if (p != kNoPlace) InsertTime(ranking, p, w.time.t, w.time.code);
+RankingFile::RankingFile(std::string path, bool lock)
+    : path_(std::move(path)),
+      absolutePath_(files::AbsolutePath(path_)),
+      shared_(std::make_shared<Shared>(path_, lock, absolutePath_)) {
+  journalName_ = shared_->store.journalName();
+}
+
+RankingFile::~RankingFile() {
+  const bool drained = worker_.Stop();
+  TimeRanking unused = handed_;
+  TakeAnswers(unused);
+  shared_->ended = true;
+  RescueUnsettled(drained ? "could not be stored before the game ended" : "did not answer");
+}
+
+void RankingFile::NoteEdits(const TimeRanking& ranking) {
+  if (handedValid_ && std::memcmp(&ranking, &handed_, sizeof ranking) != 0) ++edits_;
+  handed_ = ranking;
+  handedValid_ = true;
+}
+
+void RankingFile::TakeAnswers(TimeRanking& ranking, bool* read) {
+  std::deque<Answer> answers;
+  {
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    answers.swap(shared_->answers);
+  }
+  for (Answer& a : answers) {
+    // A table asked for before the game changed its own (a race end's placing) is not taken:
+    // the game's change stays, and a later read or store brings the file.
+    const bool current = a.edits == edits_;
+    if (current) {
+      ranking = a.isRead ? a.ranking : a.stored.ranking;
+      handed_ = ranking;
+      handedValid_ = true;
     }
-    return;
+    if (a.isRead) {
+      readQueued_ = false;
+      if (read != nullptr) *read = current && a.read;
+      continue;
+    }
+    --storesQueued_;
+    const RankingStore::Outcome& o = a.stored;
+    for (const FinishedTime& r : o.recorded) {
+      for (FinishedTime& u : unsettled_) {
+        if (u.id == r.id) u.time.base = r.time.base;
+      }
+    }
+    for (const FinishedTime& s : o.settled) {
+      unsettled_.erase(std::remove_if(unsettled_.begin(), unsettled_.end(),
+                                      [&](const FinishedTime& u) { return u.id == s.id; }),
+                       unsettled_.end());
+    }
+    writeOwed_ = o.waiting || storesQueued_ > 0;
+    // The next frame again while another game holds the lock; while the file is out of reach,
+    // after 1, 2, 4 ... 64 frames.
+    if (o.waiting && !o.lockBusy) {
+      retryIn_ = retryStep_;
+      retryStep_ = std::min(retryStep_ * 2, 64);
+    } else {
+      retryIn_ = 1;
+      retryStep_ = 1;
+    }
   }
-  std::vector<StoredTime> times;
-  if (lock_) times = ReadJournals(JournalFolder(target));
-  for (const Waiting& w : waiting_) {
-    if (!w.journalled) times.push_back(w.time);
-  }
-  InsertMissingTimes(ranking, times);
+}
+
+void RankingFile::HandOver(TimeRanking& ranking,
+                           std::function<void(Shared&, FileWorker::Job&)> job, bool* read) {
+  const bool free = worker_.Idle();
+  const FileWorker::Ticket ticket =
+      worker_.Post([shared = shared_, job = std::move(job)](FileWorker::Job& worker) {
+        if (shared->ended) return;
+        worker.SetLocalDisk(shared->store.OnLocalDisk());
+        job(*shared, worker);
+      });
+  // Behind a job that the worker is still stuck in, a frame does not wait at all.
+  if (free && worker_.Wait(ticket)) TakeAnswers(ranking, read);
 }
 
 bool RankingFile::Read(TimeRanking& ranking) {
-  const bool read = ReadRanking(ranking, path_.c_str());
-  bool dangling = false;
-  const std::string target = files::FollowLinks(path_, &dangling);
-  if (!dangling) InsertStoredTimes(ranking, target, read);
+  NoteEdits(ranking);
+  TakeAnswers(ranking);
+  if (readQueued_) return false;  // one is on its way: it brings the file when it arrives
+  readQueued_ = true;
+  bool read = false;
+  const uint64_t edits = edits_;
+  HandOver(ranking, [basis = ranking, edits](Shared& shared, FileWorker::Job&) {
+    Answer a;
+    a.edits = edits;
+    a.isRead = true;
+    const RankingStore::Table table = shared.store.Read(basis);
+    a.read = table.read;
+    a.ranking = table.ranking;
+    std::lock_guard<std::mutex> lock(shared.mutex);
+    shared.answers.push_back(std::move(a));
+  }, &read);
   return read;
 }
 
-RankingFile::Outcome RankingFile::TryStore(TimeRanking& ranking, bool lock) {
-  bool dangling = false;
-  const std::string target = files::FollowLinks(path_, &dangling);
-  if (dangling) return kUnreachable;  // a share that is not mounted: the time waits
-
-  files::FileLock held;
-  bool inPlace = false;
-  if (lock) {
-    files::FileLock::Result got = held.TryLock(target + ".lock");
-    if (got == files::FileLock::kUnavailable && files::IsRegularFile(target)) {
-      // No lock file can be made (a folder that takes no new files): lock the ranking itself,
-      // which then has to be written in place, as every game does there.
-      got = held.TryLock(target, false);
-      inPlace = true;
-    }
-    if (got == files::FileLock::kBusy) return kBusy;
-    if (got == files::FileLock::kUnavailable) return kDone;  // nothing here can be written
-  }
-  // Under the lock: what other games stored meanwhile, with the journalled and waiting times.
-  TimeRanking merged = ranking;
-  const bool reread = ReadRanking(merged, target.c_str());
-  InsertStoredTimes(merged, target, reread);
-  ranking = merged;
-  const bool written = inPlace ? files::OverwriteInPlace(target, &ranking, sizeof ranking)
-                               : files::StoreFile(target, &ranking, sizeof ranking);
-  if (written && lock) journal_.Prune(JournalFolder(target), ranking);
-  return kDone;
-}
-
 void RankingFile::Store(TimeRanking& ranking, bool finished, double t, int32_t code) {
+  NoteEdits(ranking);
+  TakeAnswers(ranking);
+  FinishedTime time = {0, {t, code, 0}};
   if (finished) {
-    // Journalled before the file is touched: from here on no store of any game can lose it.
-    bool dangling = false;
-    const std::string target = files::FollowLinks(path_, &dangling);
-    const bool journals = lock_ && !dangling;
-    std::vector<StoredTime> known;
-    if (journals) known = ReadJournals(JournalFolder(target));
-    for (const Waiting& w : waiting_) {
-      if (!w.journalled) known.push_back(w.time);
-    }
-    const StoredTime time = {t, code, BaseOf(ranking, t, code, known)};
-    waiting_.push_back({time, journals && journal_.Record(JournalFolder(target), time)});
+    time.id = nextId_++;
+    unsettled_.push_back(time);
   }
-  writeWaiting_ = true;
-  RetryWaiting(ranking);
+  writeOwed_ = true;
+  ++storesQueued_;
+  const uint64_t edits = edits_;
+  HandOver(ranking, [basis = ranking, edits, finished, time](Shared& shared, FileWorker::Job&) {
+    Answer a;
+    a.edits = edits;
+    a.stored = shared.store.Store(basis, finished, time);
+    std::lock_guard<std::mutex> lock(shared.mutex);
+    shared.answers.push_back(std::move(a));
+  });
 }
 
 void RankingFile::RetryWaiting(TimeRanking& ranking) {
-  if (!writeWaiting_ || TryStore(ranking, lock_) != kDone) return;
-  waiting_.clear();
-  writeWaiting_ = false;
+  NoteEdits(ranking);
+  TakeAnswers(ranking);
+  if (!writeOwed_ || storesQueued_ > 0 || !worker_.Idle() || --retryIn_ > 0) return;
+  ++storesQueued_;
+  const uint64_t edits = edits_;
+  HandOver(ranking, [basis = ranking, edits](Shared& shared, FileWorker::Job&) {
+    Answer a;
+    a.edits = edits;
+    a.stored = shared.store.Retry(basis);
+    std::lock_guard<std::mutex> lock(shared.mutex);
+    shared.answers.push_back(std::move(a));
+  });
 }
 
 void RankingFile::FinishWaiting(TimeRanking& ranking, int waitMs) {
-  if (!writeWaiting_) return;
-  const long start = files::MonotonicMs();
-  Outcome outcome;
-  for (;;) {
-    outcome = TryStore(ranking, lock_);
-    if (outcome != kBusy || files::MonotonicMs() - start >= waitMs) break;
-    files::SleepMs(5);
+  NoteEdits(ranking);
+  TakeAnswers(ranking);
+  if (!writeOwed_ && unsettled_.empty()) return;
+  ++storesQueued_;
+  const uint64_t edits = edits_;
+  const FileWorker::Ticket ticket =
+      worker_.Post([shared = shared_, basis = ranking, edits, waitMs](FileWorker::Job& worker) {
+        if (shared->ended) return;
+        worker.SetLocalDisk(shared->store.OnLocalDisk());
+        Answer a;
+        a.edits = edits;
+        a.stored = shared->store.Finish(basis, waitMs, [&worker](int ms) { worker.Pause(ms); });
+        std::lock_guard<std::mutex> lock(shared->mutex);
+        shared->answers.push_back(std::move(a));
+      });
+  // Quitting never waits on a share that does not answer: what the worker could not store by
+  // then is kept from here.
+  if (worker_.Wait(ticket, waitMs)) {
+    TakeAnswers(ranking);
+    return;
   }
-  if (outcome == kBusy) {
-    TryStore(ranking, false);
-    std::fprintf(stderr,
-                 "tesvari: %s stayed locked by another game for %d ms; the ranking was stored "
-                 "without the lock, so a time that game stores at once may overwrite it\n",
-                 path_.c_str(), waitMs);
-  } else if (outcome == kUnreachable && !waiting_.empty()) {
-    std::fprintf(stderr, "tesvari: %s leads to nothing (a share not mounted?); %zu time%s not stored\n",
-                 path_.c_str(), waiting_.size(), waiting_.size() == 1 ? " was" : "s were");
-  }
-  waiting_.clear();
-  writeWaiting_ = false;
+  shared_->ended = true;
+  RescueUnsettled("did not answer");
+  writeOwed_ = false;
+}
+
+void RankingFile::RescueUnsettled(const char* why) {
+  std::vector<StoredTime> times;
+  for (const FinishedTime& u : unsettled_) times.push_back(u.time);
+  unsettled_.clear();
+  RescueTimes(path_, absolutePath_, journalName_, why, times);
 }

@@ -1,19 +1,27 @@
-// ranking_file.h -- the shared ranking file as one game reads it and stores its times into it.
+// ranking_file.h -- the shared ranking file as the game's frames read it and store times into it.
+//
+// The file work itself (ranking_store.h) runs on a worker thread of its own (file_worker.h):
+// each operation here hands it over and waits for the answer only while the worker gets on
+// with it, so on a local disk every operation is done within the call, as the game has always
+// had it. When the share stalls, the frame goes on with the table it has, and the answer (a
+// table read, a time stored) is taken in the first call after it arrives; reads that pile up
+// meanwhile are done once. A table the game has changed since the answer was asked for (a
+// race end's placing) is left as the game made it.
+//
+// A finished race's time is in the ranking file, or waiting (the board shows it, and it is
+// stored on a later frame), or, when the game ends with the file out of reach, kept in a rescue
+// file in the player's data folder that one line on stderr names (ranking_rescue.h).
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "ranking/file_worker.h"
 #include "ranking/ranking.h"
-#include "ranking/ranking_journal.h"
+#include "ranking/ranking_store.h"
 
-// Games that share the file store under an advisory lock on "TimeRanking.tr.lock" beside it
-// (beside the file a linked ranking leads to). A time is never written without the lock: when
-// another game holds it, the time waits in memory, stays in the table the game shows, and is
-// stored on a later frame as soon as the lock is free. Nothing here ever waits unboundedly.
-// Where the share's locks do not reach the other PCs, the journals beside the ranking (see
-// ranking_journal.h) bring back any time a concurrent store overwrote.
 class RankingFile {
  public:
   static constexpr int kQuitWaitMs = 2000;
@@ -21,10 +29,15 @@ class RankingFile {
   // lock false stores as builds without the lock and the journals do (last writer wins); only
   // for tests that show what they buy.
   explicit RankingFile(std::string path, bool lock = true);
+  // Lets the worker finish what it was given (never waiting on a stalled share); a time that
+  // still waits then is kept in a rescue file, and one line says where.
+  ~RankingFile();
+  RankingFile(const RankingFile&) = delete;
+  RankingFile& operator=(const RankingFile&) = delete;
 
   // Replaces the table with the file (start-up, the title's re-read, the race end), then
   // inserts the journalled times it lacks that still place, and the times that still wait to be
-  // stored. Returns whether the file was read.
+  // stored. Returns whether the file was read in this call.
   bool Read(TimeRanking& ranking);
 
   // Leaving the result: re-reads the file, inserts a finished race's time t and writes the
@@ -33,27 +46,53 @@ class RankingFile {
   // stores nothing but still writes the file.
   void Store(TimeRanking& ranking, bool finished, double t, int32_t code);
 
-  // Once a frame: while something waits, one try of the lock without waiting; stores it if free.
+  // Once a frame: takes what the worker answered meanwhile; while something waits, one more
+  // try (the next frame while another game holds the lock, less and less often while the file
+  // is out of reach).
   void RetryWaiting(TimeRanking& ranking);
 
   // On quitting: waits at most waitMs for the lock; if another game still holds it, stores
-  // anyway, as builds without the lock do, and says so in one line on stderr.
+  // anyway, as builds without the lock do, and says so in one line on stderr. A time that
+  // cannot be stored (the file out of reach, the share stalled) goes into a rescue file.
   void FinishWaiting(TimeRanking& ranking, int waitMs = kQuitWaitMs);
 
-  bool waiting() const { return writeWaiting_; }
+  bool waiting() const { return writeOwed_; }
 
  private:
-  enum Outcome { kDone, kBusy, kUnreachable };
-  Outcome TryStore(TimeRanking& ranking, bool lock);
-  void InsertStoredTimes(TimeRanking& ranking, const std::string& target, bool reread) const;
+  // What a job of the worker answered.
+  struct Answer {
+    uint64_t edits;  // the game's edits of the table counted when the job was handed over
+    bool isRead = false;
+    bool read = false;
+    TimeRanking ranking;
+    RankingStore::Outcome stored;  // for a store
+  };
+  struct Shared;
+
+  // Notes a change the game made to the table since this class last handed it one.
+  void NoteEdits(const TimeRanking& ranking);
+  // Takes the answers that arrived, in order; returns the last read's answer, if any arrived.
+  void TakeAnswers(TimeRanking& ranking, bool* read = nullptr);
+  // Hands a job over and, when the worker is free (no earlier job stalled), waits for it.
+  void HandOver(TimeRanking& ranking, std::function<void(Shared&, FileWorker::Job&)> job,
+                bool* read = nullptr);
+  // Keeps the times that are not known to be stored in a rescue file, from this thread.
+  void RescueUnsettled(const char* why);
 
   std::string path_;
-  bool lock_;
-  RankingJournal journal_;
-  struct Waiting {
-    StoredTime time;
-    bool journalled;
-  };
-  std::vector<Waiting> waiting_;  // finished races' times not yet in the file
-  bool writeWaiting_ = false;      // a write is owed (also for a retirement)
+  std::string absolutePath_;
+  std::string journalName_;
+  std::shared_ptr<Shared> shared_;
+  FileWorker worker_;  // after shared_: ends before it
+
+  TimeRanking handed_ = {};  // the table last handed to the game from here
+  bool handedValid_ = false;
+  uint64_t edits_ = 0;
+  bool readQueued_ = false;
+  int storesQueued_ = 0;  // stores handed over and not yet answered
+  bool writeOwed_ = false;
+  int retryIn_ = 0;
+  int retryStep_ = 1;
+  uint64_t nextId_ = 1;
+  std::vector<FinishedTime> unsettled_;  // handed over, not yet known to be stored
 };

@@ -5,12 +5,15 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 namespace files {
@@ -192,12 +195,20 @@ bool StoreFile(const std::string& path, const void* data, size_t size) {
   }
   // No fsync: the rename alone makes a killed game leave the old file or the new one, and a
   // flush to a network share could stall the frame.
+  errno = 0;
   bool ok = ::fchmod(fd, isFile ? (st.st_mode & 07777) : NewFileMode()) == 0 &&
             WriteAllAt(fd, data, size, 0, false);
-  ok = (::close(fd) == 0) && ok;
+  int error = ok ? 0 : errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
   if (!ok) {
-    ::unlink(temp.c_str());  // a full disk: the old file stays whole
-    return false;
+    ::unlink(temp.c_str());
+    // A full disk: the new file found no room, but the old one has its blocks already, and a
+    // block this small is written over them whole. Any other failure (a file size limit, an
+    // I/O error) could stop half-way, so the old file is left whole.
+    return isFile && (error == ENOSPC || error == EDQUOT) && OverwriteInPlace(path, data, size);
   }
   if (::rename(temp.c_str(), path.c_str()) == 0) return true;
   ::unlink(temp.c_str());
@@ -205,11 +216,30 @@ bool StoreFile(const std::string& path, const void* data, size_t size) {
   return isFile && OverwriteInPlace(path, data, size);
 }
 
-FileLock::Result FileLock::TryLock(const std::string& lockPath, bool create) {
+FileLock::Result FileLock::TryLock(const std::string& lockPath, bool create, mode_t mode) {
   Unlock();
-  const int fd = ::open(lockPath.c_str(),
-                        O_RDWR | (create ? O_CREAT : 0) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-  if (fd < 0) return kUnavailable;
+  constexpr int kFlags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  int fd = ::open(lockPath.c_str(), kFlags);
+  if (fd < 0 && errno == ENOENT && create) {
+    // Made here: its bits are the ranking's, not this user's umask, or another user who may
+    // write the ranking could not open its lock and would have to store without it.
+    fd = ::open(lockPath.c_str(), kFlags | O_CREAT | O_EXCL, 0666);
+    if (fd >= 0) {
+      if (mode != 0) ::fchmod(fd, mode & 0666);
+    } else if (errno == EEXIST) {
+      fd = ::open(lockPath.c_str(), kFlags);  // another game made it just now
+    }
+  }
+  if (fd < 0) {
+    const int error = errno;
+    if (error == EACCES || error == EPERM) {
+      // There but closed to this user, or the folder takes no new files.
+      return Exists(lockPath) ? kDenied : kUnavailable;
+    }
+    if (error == EROFS || error == ELOOP || error == ENXIO || error == EISDIR) return kUnavailable;
+    if (error == ENOENT && !create) return kUnavailable;
+    return kFailed;
+  }
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
@@ -326,6 +356,69 @@ long MonotonicMs() {
 void SleepMs(int ms) {
   const struct timespec pause = {ms / 1000, (ms % 1000) * 1000000L};
   ::nanosleep(&pause, nullptr);
+}
+
+long CurrentThreadId() { return static_cast<long>(::gettid()); }
+
+bool ThreadIsAsleep(long threadId) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/self/task/%ld/stat", threadId);
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char text[512];
+  const ssize_t n = ::read(fd, text, sizeof text - 1);
+  ::close(fd);
+  if (n <= 0) return false;
+  text[n] = '\0';
+  // "tid (name) S ...": the state follows the name, which may itself hold spaces or brackets.
+  const char* close = std::strrchr(text, ')');
+  if (close == nullptr || close[1] != ' ') return false;
+  return close[2] == 'S' || close[2] == 'D';
+}
+
+bool OnLocalDisk(const std::string& folder) {
+  struct statfs fs;
+  if (::statfs(folder.c_str(), &fs) != 0) return false;
+  // The file systems of a machine's own disks and memory; shares (NFS, SMB, FUSE such as
+  // sshfs, 9p, Ceph, AFS) are not among them.
+  static const unsigned long kLocal[] = {
+      0xEF53,      // ext2, ext3, ext4
+      0x58465342,  // XFS
+      0x9123683E,  // btrfs
+      0x01021994,  // tmpfs
+      0x858458F6,  // ramfs
+      0xF2F52010,  // F2FS
+      0x794C7630,  // overlayfs
+      0x2FC12FC1,  // ZFS
+      0xCA451A4E,  // bcachefs
+      0x3153464A,  // JFS
+      0x52654973,  // ReiserFS
+      0x4D44,      // FAT
+      0x2011BAB0,  // exFAT
+      0x7366746E,  // NTFS
+  };
+  const unsigned long type = static_cast<unsigned long>(fs.f_type) & 0xFFFFFFFFul;
+  for (unsigned long local : kLocal) {
+    if (type == local) return true;
+  }
+  return false;
+}
+
+mode_t PermissionsOf(const std::string& path, mode_t otherwise) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : otherwise;
+}
+
+bool RefusesWrites(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return false;
+  if (!S_ISREG(st.st_mode)) return true;
+  return ::access(path.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS);
+}
+
+std::string AbsolutePath(const std::string& path) {
+  if (!path.empty() && path[0] == '/') return path;
+  return CurrentFolder() + "/" + path;
 }
 
 std::string HostName() {

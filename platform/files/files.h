@@ -33,8 +33,9 @@ std::string FollowLinks(const std::string& path, bool* dangling);
 // Stores `size` bytes as the whole file at path (no link followed: a link in its place is
 // replaced, its target left alone). A new file is written beside the old one and renamed over
 // it, with the old file's mode, owner and group. Where the new file could not keep the owner
-// and group, the folder takes no new files or the rename is refused (a sticky folder), the old
-// regular file is overwritten in place, never cut to zero first. A name that is there but is
+// and group, the folder takes no new files, the new file cannot be written (a full disk) or the
+// rename is refused (a sticky folder), the old regular file is overwritten in place, never cut
+// to zero first. A name that is there but is
 // not a regular file, or may not be written, is left alone. "<name>.XXXXXX" temporaries of
 // killed stores (older than kStaleSeconds) are removed. Returns whether the bytes were stored.
 bool StoreFile(const std::string& path, const void* data, size_t size);
@@ -56,10 +57,16 @@ class FileLock {
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
 
-  enum Result { kLocked, kBusy, kUnavailable };
-  // One try, never waiting: the lock file is opened (created when missing and create is set; a
-  // link or a non-regular file there is not used) and locked if no one else holds it.
-  Result TryLock(const std::string& lockPath, bool create = true);
+  // kBusy: another game holds it. kDenied: the lock file is there but this user may not open
+  // it (another user's). kUnavailable: the place refuses a lock file (a folder that takes no
+  // new files, a read-only file system, something that is not a regular file there).
+  // kFailed: the file system did not answer (a share that went away).
+  enum Result { kLocked, kBusy, kDenied, kUnavailable, kFailed };
+  // One try, never waiting: the lock file is opened (created when missing and create is set;
+  // a link or a non-regular file there is not used) and locked if no one else holds it. A lock
+  // file made here gets the permission bits `mode` whatever the umask (so that every user who
+  // may write the ranking may take its lock), or what the umask leaves when mode is 0.
+  Result TryLock(const std::string& lockPath, bool create = true, mode_t mode = 0);
   void Unlock();
   bool locked() const { return fd_ >= 0; }
 
@@ -94,6 +101,26 @@ bool AppendToFile(const std::string& path, const void* data, size_t size);
 // A clock for bounded waits, and a pause.
 long MonotonicMs();
 void SleepMs(int ms);
+
+// The calling thread's id, and whether a thread of this process is asleep in the kernel (a
+// file call waiting on a disk or a share that does not answer) rather than running or waiting
+// for a core. A busy machine makes a thread wait for a core, never sleep.
+long CurrentThreadId();
+bool ThreadIsAsleep(long threadId);
+
+// Whether the folder lies on a disk of this machine (ext4, XFS, btrfs, tmpfs, ...) rather than a
+// network share or a FUSE file system. False when it cannot be told.
+bool OnLocalDisk(const std::string& folder);
+
+// The permission bits of a file (links followed), or `otherwise` when it is not there.
+mode_t PermissionsOf(const std::string& path, mode_t otherwise);
+// Whether a regular file that is there may not be written to by this user (its mode, or a
+// read-only file system), or whether something else (a folder, a FIFO) takes its name: no store
+// can ever go there. False when nothing is there or it cannot be told (a share gone away).
+bool RefusesWrites(const std::string& path);
+// The path from the root, made from the working directory without asking the file system
+// about the name itself (a share that does not answer is not touched).
+std::string AbsolutePath(const std::string& path);
 
 // The machine's name, and the name of the user running the game.
 std::string HostName();

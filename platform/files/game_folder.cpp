@@ -20,18 +20,17 @@ std::string EnterGameFolder(const std::string& installedData) {
   if (files::IsFolder("dataQV") || files::Exists("TimeRanking.tr")) return here;
   if (installedDataDir.empty() || !files::IsFolder(installedDataDir + "/dataQV")) return here;
 
-  std::string own;
+  const std::string own = PlayerDataFolder();
+  if (own.empty() || !files::MakeFolders(own) || !files::EnterFolder(own)) return here;
+  return own;
+}
+
+std::string PlayerDataFolder() {
   const char* dataHome = std::getenv("XDG_DATA_HOME");
   const char* home = std::getenv("HOME");
-  if (dataHome != nullptr && dataHome[0] == '/') {
-    own = std::string(dataHome) + "/tesvari";
-  } else if (home != nullptr && home[0] == '/') {
-    own = std::string(home) + "/.local/share/tesvari";
-  } else {
-    return here;
-  }
-  if (!files::MakeFolders(own) || !files::EnterFolder(own)) return here;
-  return own;
+  if (dataHome != nullptr && dataHome[0] == '/') return std::string(dataHome) + "/tesvari";
+  if (home != nullptr && home[0] == '/') return std::string(home) + "/.local/share/tesvari";
+  return "";
 }
 
 std::string ResolveDataPath(const char* path) {

@@ -15,6 +15,10 @@
 // absolute; empty for none. Returns the directory chosen.
 std::string EnterGameFolder(const std::string& installedData);
 
+// The player's own folder for the game's files: $XDG_DATA_HOME/tesvari, or
+// ~/.local/share/tesvari; empty when neither variable names an absolute folder. Not made here.
+std::string PlayerDataFolder();
+
 // The path to open for a data path the game names ("dataQV/car.mqo"): as given when it is a
 // regular file in the working directory, otherwise inside the installed data folder when it is
 // one there (and nothing lies at the name here). Empty when there is no such regular file, so

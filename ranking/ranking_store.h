@@ -1,0 +1,92 @@
+// ranking_store.h -- the shared ranking file as one game reads it and stores its times into it,
+// all of it file work that the ranking's worker thread does (see ranking_file.h for the game's
+// side).
+//
+// Games that share the file store under an advisory lock on "TimeRanking.tr.lock" beside it
+// (beside the file a linked ranking leads to). A time is never written without the lock: when
+// another game holds it, the time waits and is stored on a later try as soon as the lock is free.
+// A time leaves the waiting list only once the ranking file, read back after the store, holds
+// it (or it no longer places there); a store that finds the file out of reach keeps it waiting.
+// Where the share's locks do not reach the other PCs, the journals beside the ranking (see
+// ranking_journal.h) bring back any time a concurrent store overwrote.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ranking/ranking.h"
+#include "ranking/ranking_journal.h"
+#include "ranking/ranking_rescue.h"
+
+// A finished race's time, as the game handed it over: id counts from 1 in the order of races.
+struct FinishedTime {
+  uint64_t id;
+  StoredTime time;
+};
+
+class RankingStore {
+ public:
+  // absolutePath names the ranking for its rescue files (see ranking_rescue.h).
+  RankingStore(std::string path, bool lock, std::string absolutePath);
+
+  const std::string& journalName() const { return journal_.name(); }
+  // Whether the ranking lies on a disk of this machine (see file_worker.h).
+  bool OnLocalDisk() const;
+
+  // The file's block, or `basis` where it cannot be read, with the journalled times and the
+  // times that still wait that it lacks and that place.
+  struct Table {
+    bool read = false;
+    TimeRanking ranking;
+  };
+  Table Read(const TimeRanking& basis);
+
+  struct Outcome {
+    TimeRanking ranking;                 // the table as stored, or as it stands
+    bool waiting = false;                // something is still to be stored
+    bool lockBusy = false;               // because another game holds the lock
+    std::vector<FinishedTime> settled;   // in the file now, or kept in a rescue file, or given up
+    std::vector<FinishedTime> recorded;  // put into this game's journal, with their bases
+  };
+  // Leaving the result: a finished race's time joins the waiting times (not for a retirement,
+  // which still writes the file), then one try. basis is the table the game shows, holding
+  // the time from the end of the race.
+  Outcome Store(const TimeRanking& basis, bool finished, const FinishedTime& time);
+  // One more try of what waits.
+  Outcome Retry(const TimeRanking& basis);
+  // Quitting: tries for at most waitMs while another game holds the lock (pausing between
+  // tries), then stores without it and says so; a time that still cannot be stored goes into a
+  // rescue file, and one line says where.
+  Outcome Finish(const TimeRanking& basis, int waitMs, const std::function<void(int)>& pause);
+
+ private:
+  enum Try { kStored, kBusy, kPending, kRefused };
+  // One store of what waits into the file, under the lock when lock is set.
+  Try Attempt(TimeRanking& ranking, bool lock);
+  // Every time the journals, the rescue files and this game hold, for counting; target is the
+  // ranking file the journals lie beside, or nothing when it cannot be reached.
+  std::vector<StoredTime> KnownTimes(const std::string& target);
+  void InsertStoredTimes(TimeRanking& ranking, const std::string& target, bool reread);
+  // Moves the times that the file, read back, holds (or no longer places) out of waiting_.
+  void Settle(const TimeRanking& written, const TimeRanking& back, bool backRead);
+  // Keeps what still waits in a rescue file and says so in one line; nothing waits then.
+  void Rescue();
+  Outcome Finished(const TimeRanking& ranking, Try result);
+
+  std::string path_;
+  bool lock_;
+  std::string absolutePath_;
+  RankingJournal journal_;
+  struct Waiting {
+    FinishedTime time;
+    bool journalled;  // in this game's journal, which every table takes in
+  };
+  std::vector<Waiting> waiting_;  // finished races' times not yet in the file
+  bool writeOwed_ = false;         // a write is owed (also for a retirement)
+  std::string why_;                // what kept the last try from storing, for the player
+  bool rescuesRead_ = false;
+  std::vector<RescuedTimes> rescued_;  // earlier games' times for this ranking
+  std::vector<FinishedTime> settledNow_, recordedNow_;
+};
