@@ -47,6 +47,12 @@ int RealKit::LoadModel(const char* path) {
   MqoModel data;
   int model = -1;
   if (!file.empty() && ReadMqoFile(file, data)) {
+    if (data.truncated) {
+      ReportPartLoad(file, "the model breaks off; what comes before that is shown");
+    } else if (data.countsDiffer) {
+      ReportPartLoad(file, "the model holds other numbers of vertices, faces or materials than it "
+                           "says (damaged?); what it holds is shown");
+    }
     render3d_->models.push_back(BuildModel(data, file));
     model = static_cast<int>(render3d_->models.size() - 1);
     if (render3d_->models.back()->textured) render3d_->BuildTexturedVariants();

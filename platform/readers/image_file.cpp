@@ -1,5 +1,5 @@
-// image_file.cpp -- image files as RGBA pixels: PNG through libpng, other kinds through
-// SDL_image.
+// image_file.cpp -- image files as RGBA pixels: PNG through libpng, BMP, JPEG and TGA through
+// SDL_image's decoder of that kind, each only once its header's size is within the limits.
 #include "platform/readers/image_file.h"
 
 #include <SDL.h>
@@ -10,6 +10,9 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
+
+#include "platform/readers/load_report.h"
 
 bool ImageSizeAllowed(int64_t width, int64_t height, int maxSide) {
   const int64_t side = std::min(maxSide, kLargestImageSide);
@@ -35,6 +38,91 @@ bool ReadPngSize(const uint8_t* header, size_t length, int64_t& width, int64_t& 
 }
 
 namespace {
+
+uint32_t Little16(const uint8_t* p) { return uint32_t{p[0]} | (uint32_t{p[1]} << 8); }
+uint32_t Little32(const uint8_t* p) { return Little16(p) | (Little16(p + 2) << 16); }
+uint32_t Big16(const uint8_t* p) { return (uint32_t{p[0]} << 8) | p[1]; }
+
+// A BMP: "BM", the 14-byte file header, then the bitmap header whose first field is its own
+// size: 12 bytes (OS/2) with 16-bit sides, otherwise 32-bit signed sides (a negative height
+// is a picture stored top row first).
+bool ReadBmpSize(const uint8_t* h, size_t length, int64_t& width, int64_t& height) {
+  if (length < 26 || h[0] != 'B' || h[1] != 'M') return false;
+  const uint32_t headerSize = Little32(h + 14);
+  if (headerSize == 12) {
+    width = Little16(h + 18);
+    height = Little16(h + 20);
+    return true;
+  }
+  if (headerSize < 16) return false;
+  width = static_cast<int32_t>(Little32(h + 18));
+  const int64_t rows = static_cast<int32_t>(Little32(h + 22));
+  height = rows < 0 ? -rows : rows;
+  return true;
+}
+
+// A TGA: a colour map type of 0 or 1, an image type that TGA readers take (colour-mapped,
+// true-colour or grey, plain or run-length coded), then the sides at bytes 12 and 14.
+bool ReadTgaSize(const uint8_t* h, size_t length, int64_t& width, int64_t& height) {
+  if (length < 18 || h[1] > 1) return false;
+  const uint8_t type = h[2];
+  if (type != 1 && type != 2 && type != 3 && type != 9 && type != 10 && type != 11) return false;
+  width = Little16(h + 12);
+  height = Little16(h + 14);
+  return true;
+}
+
+// A JPEG: the sides are in its first start-of-frame segment, after any number of others,
+// each of which says how long it is.
+bool ReadJpegSize(std::FILE* file, int64_t& width, int64_t& height) {
+  uint8_t b[8];
+  if (std::fseek(file, 2, SEEK_SET) != 0) return false;
+  for (int segments = 0; segments < 4096; ++segments) {
+    int marker;
+    do {
+      marker = std::fgetc(file);
+    } while (marker == 0xFF);
+    if (marker == EOF) return false;
+    // Markers without a length: the start, restarts and the odd TEM.
+    if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;
+    if (marker == 0xD9 || marker == 0xDA) return false;  // the end, or the data: no frame
+    if (std::fread(b, 1, 2, file) != 2) return false;
+    const uint32_t length = Big16(b);
+    if (length < 2) return false;
+    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
+                       marker != 0xCC;
+    if (frame) {
+      if (length < 7 || std::fread(b, 1, 5, file) != 5) return false;
+      height = Big16(b + 1);
+      width = Big16(b + 3);
+      return true;
+    }
+    if (std::fseek(file, static_cast<long>(length) - 2, SEEK_CUR) != 0) return false;
+  }
+  return false;
+}
+
+bool EndsWithTga(const std::string& path) {
+  return path.size() >= 4 && strcasecmp(path.c_str() + path.size() - 4, ".tga") == 0;
+}
+
+ImageKind ReadKindAndSize(std::FILE* file, const std::string& path, int64_t& width,
+                          int64_t& height) {
+  uint8_t header[26];
+  const size_t got = std::fread(header, 1, sizeof header, file);
+  ImageKind kind = ImageKind::kNone;
+  if (ReadPngSize(header, got, width, height)) {
+    kind = ImageKind::kPng;
+  } else if (ReadBmpSize(header, got, width, height)) {
+    kind = ImageKind::kBmp;
+  } else if (got >= 3 && header[0] == 0xFF && header[1] == 0xD8 && header[2] == 0xFF) {
+    if (ReadJpegSize(file, width, height)) kind = ImageKind::kJpeg;
+  } else if (EndsWithTga(path) && ReadTgaSize(header, got, width, height)) {
+    kind = ImageKind::kTga;
+  }
+  // A side of nothing (or less) is a damaged header, not a large picture.
+  return width > 0 && height > 0 ? kind : ImageKind::kNone;
+}
 
 // libpng's own handlers print "libpng error: ..." beside the game's one line for a file that
 // does not load; these say nothing: the caller reports the failure.
@@ -106,45 +194,19 @@ bool DecodePng(std::FILE* file, RgbaImage& image) {
   return true;
 }
 
-// Other kinds of image through SDL_image; the name's extension tells it the type of files
-// without a signature (TGA).
-SDL_Surface* DecodeOtherKind(const std::string& path) {
+// The other kinds, through SDL_image's decoder of that kind alone: no other decoder is ever
+// handed the file, whatever its name or first bytes.
+bool DecodeOtherKind(const std::string& path, ImageKind kind, RgbaImage& image, int maxSide) {
   SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
-  if (file == nullptr) return nullptr;
-  const size_t dot = path.rfind('.');
-  SDL_Surface* loaded =
-      IMG_LoadTyped_RW(file, 0, dot == std::string::npos ? nullptr : path.c_str() + dot + 1);
-  SDL_RWclose(file);
-  return loaded;
-}
-
-}  // namespace
-
-bool LoadRgbaImage(const std::string& path, RgbaImage& image, int maxSide) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) return false;
-  uint8_t header[24];
-  const size_t got = std::fread(header, 1, sizeof header, file);
-  int64_t width = 0, height = 0;
-  if (ReadPngSize(header, got, width, height)) {
-    // A PNG's size is known before any of it is decoded.
-    bool loaded = false;
-    if (!ImageSizeAllowed(width, height, maxSide)) {
-      std::fprintf(stderr, "tesvari: %s: %lld x %lld pixels is too large an image, not loaded\n",
-                   path.c_str(), static_cast<long long>(width), static_cast<long long>(height));
-    } else if (std::fseek(file, 0, SEEK_SET) == 0) {
-      loaded = DecodePng(file, image);
-    }
-    std::fclose(file);
-    return loaded;
-  }
-  std::fclose(file);
-  SDL_Surface* loaded = DecodeOtherKind(path);
+  SDL_Surface* loaded = kind == ImageKind::kBmp    ? IMG_LoadBMP_RW(file)
+                        : kind == ImageKind::kJpeg ? IMG_LoadJPG_RW(file)
+                                                   : IMG_LoadTGA_RW(file);
+  SDL_RWclose(file);
   if (loaded == nullptr) return false;
   SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
   SDL_FreeSurface(loaded);
   if (rgba == nullptr) return false;
-  // Other kinds are checked once decoded.
   const bool sane = ImageSizeAllowed(rgba->w, rgba->h, maxSide);
   if (sane) {
     image.width = rgba->w;
@@ -160,4 +222,37 @@ bool LoadRgbaImage(const std::string& path, RgbaImage& image, int maxSide) {
   }
   SDL_FreeSurface(rgba);
   return sane;
+}
+
+}  // namespace
+
+ImageKind ReadImageSize(const std::string& path, int64_t& width, int64_t& height) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return ImageKind::kNone;
+  const ImageKind kind = ReadKindAndSize(file, path, width, height);
+  std::fclose(file);
+  return kind;
+}
+
+bool LoadRgbaImage(const std::string& path, RgbaImage& image, int maxSide) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  int64_t width = 0, height = 0;
+  const ImageKind kind = ReadKindAndSize(file, path, width, height);
+  bool loaded = false;
+  if (kind == ImageKind::kNone) {
+    // Not a kind the game reads, or its header is damaged: nothing decodes it.
+  } else if (!ImageSizeAllowed(width, height, maxSide)) {
+    // Refused on its header's word alone, before any of it is decoded.
+    std::fprintf(stderr, "tesvari: %s: %lld x %lld pixels is too large an image, not loaded\n",
+                 path.c_str(), static_cast<long long>(width), static_cast<long long>(height));
+    NoteReported(path);
+  } else if (kind == ImageKind::kPng) {
+    loaded = std::fseek(file, 0, SEEK_SET) == 0 && DecodePng(file, image);
+  } else {
+    std::fclose(file);
+    return DecodeOtherKind(path, kind, image, maxSide);
+  }
+  std::fclose(file);
+  return loaded;
 }

@@ -1,4 +1,7 @@
-// image_file.h -- image files (PNG and whatever else SDL_image reads) as RGBA pixels.
+// image_file.h -- image files as RGBA pixels: PNG, and the BMP, JPEG and TGA files that models
+// made with other tools name as textures. Every kind has its size read from its header first,
+// so that no file can make the game decode more pixels than the limits below; anything else
+// (GIF, TIFF, WebP, ...) is not decoded at all.
 #pragma once
 
 #include <cstdint>
@@ -22,8 +25,16 @@ bool ImageSizeAllowed(int64_t width, int64_t height, int maxSide);
 // The size a PNG's header claims, from its first 24 bytes. False if they are not a PNG header.
 bool ReadPngSize(const uint8_t* header, size_t length, int64_t& width, int64_t& height);
 
-// Any palette, grey, 16-bit or interlaced PNG becomes 8-bit RGBA. False for a missing, broken
-// or empty file, and for an image larger than ImageSizeAllowed lets through; a PNG's size is
-// read from its header, so a huge one is refused (with one line on stderr) before any of it is
-// decoded.
+// The kinds of image file read, told by their first bytes (a TGA, which has no signature, by a
+// name ending in ".tga" and a header that fits one).
+enum class ImageKind { kNone, kPng, kBmp, kJpeg, kTga };
+
+// The kind of the image file and the size its header claims; kNone when the file is none of
+// the kinds read, cannot be read or its header is cut or damaged.
+ImageKind ReadImageSize(const std::string& path, int64_t& width, int64_t& height);
+
+// Any palette, grey, 16-bit or interlaced PNG becomes 8-bit RGBA, and so do the other kinds.
+// False for a missing, broken or empty file, for a kind not read, and for an image larger than
+// ImageSizeAllowed lets through: its size is read from its header, so a huge one is refused
+// (with one line on stderr that names it) before any of it is decoded.
 bool LoadRgbaImage(const std::string& path, RgbaImage& image, int maxSide = kLargestImageSide);

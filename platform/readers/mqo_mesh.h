@@ -46,6 +46,7 @@ struct MqoLimits {
   long long positions = 0;
   long long faces = 0;
   long long corners = 0;
+  bool countsDiffer = false;  // see MqoModel
 };
 
 class MqoBuilder {

@@ -218,7 +218,8 @@ void ReadMaterialLine(std::string_view line, MqoMaterial& m) {
 }
 
 // Material chunk: one material a line until the closing brace. False if the file ended inside.
-bool ReadMaterials(Lines& lines, MqoModel& model) {
+// read counts the material lines, those beyond the limit included.
+bool ReadMaterials(Lines& lines, MqoModel& model, long long& read) {
   std::string_view line;
   while (lines.Next(line)) {
     if (StartsWith(line, "}")) return true;
@@ -230,6 +231,7 @@ bool ReadMaterials(Lines& lines, MqoModel& model) {
       if (EndsWithOpenBrace(line) && !SkipBlock(lines, BraceBalance(line))) return false;
       continue;
     }
+    ++read;
     if (static_cast<int>(model.materials.size()) >= kMqoMaxMaterials) continue;
     MqoMaterial m;
     ReadMaterialLine(line, m);
@@ -249,8 +251,8 @@ bool EndsListChunk(Lines& lines, std::string_view line) {
   return false;
 }
 
-// vertex chunk: "x y z" a line.
-bool ReadVertices(Lines& lines, MqoObjectData& obj, MqoLimits& limits) {
+// vertex chunk: "x y z" a line. read counts the vertex lines, those beyond the limit included.
+bool ReadVertices(Lines& lines, MqoObjectData& obj, MqoLimits& limits, long long& read) {
   std::string_view line;
   while (lines.Next(line)) {
     if (EndsListChunk(lines, line)) return true;
@@ -258,6 +260,7 @@ bool ReadVertices(Lines& lines, MqoObjectData& obj, MqoLimits& limits) {
     float p[3] = {0.0f, 0.0f, 0.0f};
     if (!s.Float(p[0])) continue;  // noise: not a vertex
     if (s.Float(p[1])) s.Float(p[2]);
+    ++read;
     // Kept even if short, so that the following vertices keep their numbers.
     if (limits.positions >= kMqoMaxVertices) continue;
     ++limits.positions;
@@ -282,12 +285,16 @@ bool ReadBinaryVertices(Lines& lines, MqoObjectData& obj, MqoLimits& limits) {
     if (word.empty() || !s.Int(count) || s.Peek() != '[') continue;
     ++s.i;
     if (!s.Int(bytes) || bytes < 0) continue;
+    if (word == "Vector" && (count < 0 || count > bytes / 12 || count * 12 != bytes)) {
+      limits.countsDiffer = true;
+    }
     const long long available = lines.end - lines.p;
     if (bytes > available) bytes = available;
     const unsigned char* data = reinterpret_cast<const unsigned char*>(lines.p);
     lines.p += bytes;
     if (word != "Vector") continue;
     const long long n = std::min(count, bytes / 12);
+    if (limits.positions + n > kMqoMaxVertices) limits.countsDiffer = true;
     for (long long k = 0; k < n && limits.positions < kMqoMaxVertices; ++k) {
       float v[3];
       for (int c = 0; c < 3; ++c) {
@@ -309,7 +316,10 @@ void ReadFaceLine(std::string_view line, MqoObjectData& obj, MqoLimits& limits) 
   if (!s.Int(n)) return;
   ++obj.faceCount;
   if (n < 3 || n > kMqoMaxFaceCorners) return;  // lines (two corners) are not drawn
-  if (limits.faces >= kMqoMaxFaces || limits.corners + n > kMqoMaxCorners) return;
+  if (limits.faces >= kMqoMaxFaces || limits.corners + n > kMqoMaxCorners) {
+    limits.countsDiffer = true;
+    return;
+  }
   MqoFace face;
   face.first = static_cast<uint32_t>(obj.corners.size());
   face.count = static_cast<uint32_t>(n);
@@ -380,11 +390,18 @@ bool ReadObject(Lines& lines, std::string_view header, MqoObjectData& obj, MqoLi
     const bool opens = EndsWithOpenBrace(line);
     long long v = 0;
     if (word == "vertex" && opens) {
-      if (!ReadVertices(lines, obj, limits)) return false;
+      long long declared = -1, read = 0;
+      s.Int(declared);
+      if (!ReadVertices(lines, obj, limits, read)) return false;
+      if (declared >= 0 && declared != read) limits.countsDiffer = true;
     } else if (word == "BVertex" && opens) {
       if (!ReadBinaryVertices(lines, obj, limits)) return false;
     } else if (word == "face" && opens) {
+      long long declared = -1;
+      s.Int(declared);
+      const int before = obj.faceCount;
       if (!ReadFaces(lines, obj, limits)) return false;
+      if (declared >= 0 && declared != obj.faceCount - before) limits.countsDiffer = true;
     } else if (opens) {
       if (!SkipBlock(lines, BraceBalance(line))) return false;
     } else if (word == "visible") {
@@ -429,7 +446,10 @@ bool ParseMqo(std::string_view text, MqoModel& model) {
     } else if (word == "Eof") {
       break;
     } else if (word == "Material" && EndsWithOpenBrace(line)) {
-      complete = ReadMaterials(lines, model);
+      long long declared = -1, read = 0;
+      s.Int(declared);
+      complete = ReadMaterials(lines, model, read);
+      if (complete && declared >= 0 && declared != read) limits.countsDiffer = true;
     } else if (word == "Object" && EndsWithOpenBrace(line)) {
       MqoObjectData obj;
       complete = ReadObject(lines, line, obj, limits);
@@ -439,6 +459,7 @@ bool ParseMqo(std::string_view text, MqoModel& model) {
     }
   }
   model.truncated = !complete;
+  model.countsDiffer = limits.countsDiffer;
   builder.Finish();
   return true;
 }
@@ -464,12 +485,21 @@ bool ReadMqoFile(const std::string& path, MqoModel& model) {
   return ParseMqo(bytes, model);
 }
 
-std::string FindModelTexture(const std::string& modelPath, const std::string& name) {
+std::string ModelTexturePath(const std::string& modelPath, const std::string& name) {
   const size_t cut = name.find_last_of("/\\");
   const std::string leaf = cut == std::string::npos ? name : name.substr(cut + 1);
   if (leaf.empty() || leaf == "." || leaf == "..") return "";
   const size_t slash = modelPath.find_last_of('/');
   const std::string folder = slash == std::string::npos ? "." : modelPath.substr(0, slash);
+  return folder + "/" + leaf;
+}
+
+std::string FindModelTexture(const std::string& modelPath, const std::string& name) {
+  const std::string exact = ModelTexturePath(modelPath, name);
+  if (exact.empty()) return "";
+  const size_t slash = exact.find_last_of('/');
+  const std::string folder = exact.substr(0, slash);
+  const std::string leaf = exact.substr(slash + 1);
   auto isFile = [](const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);

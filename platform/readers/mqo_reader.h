@@ -61,6 +61,9 @@ struct MqoModel {
   std::vector<uint32_t> indices;  // three a triangle, grouped by batch
   std::vector<MqoBatch> batches;
   bool truncated = false;  // the file ended inside a chunk; what came before was kept
+  // A chunk held another number of vertices, faces or materials than it said, or the limits
+  // below dropped some: what could be read was kept.
+  bool countsDiffer = false;
 };
 
 // Limits that keep a hostile file from taking unbounded memory or time. Beyond them the rest
@@ -85,3 +88,6 @@ bool ReadMqoFile(const std::string& path, MqoModel& model);
 // exact name first, then the same name in any letter case. Empty when no regular file there
 // has that name (a FIFO or a folder of that name is never handed to a loader).
 std::string FindModelTexture(const std::string& modelPath, const std::string& name);
+// Where that texture is looked for first: the name part of what the model says, in the model's
+// folder. Empty for a name without a name part ("", "..", "C:\\").
+std::string ModelTexturePath(const std::string& modelPath, const std::string& name);

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "platform/readers/image_file.h"
+#include "platform/readers/load_report.h"
 #include "platform/readers/mqo_reader.h"
 #include "platform/render/frame_clear.h"
 #include "platform/render/gl_checks.h"
@@ -247,8 +248,13 @@ std::unique_ptr<Render3D::Model> BuildModel(const MqoModel& data, const std::str
       if (found == texturesByName.end()) {
         // A texture that is missing leaves the material untextured.
         bool opaqueTexture = true;
-        const std::string file = FindModelTexture(path, Cp932ToUtf8(m.texture));
+        const std::string name = Cp932ToUtf8(m.texture);
+        const std::string file = FindModelTexture(path, name);
         GLuint texture = UploadTexture(file, &opaqueTexture);
+        if (texture == 0) {
+          const std::string tried = file.empty() ? ModelTexturePath(path, name) : file;
+          ReportFailedTexture(path, tried.empty() ? name : tried);
+        }
         if (texture != 0) model->textures.push_back(texture);
         model->textured = model->textured || texture != 0;
         model->opaque = model->opaque && opaqueTexture;

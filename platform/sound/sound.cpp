@@ -1,7 +1,6 @@
-// sound.cpp -- WAV decoding with SDL and playback through OpenAL Soft sources.
+// sound.cpp -- sounds from WAV files, played through OpenAL Soft sources.
 #include "platform/sound/sound.h"
 
-#include <SDL.h>
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/readers/wav_file.h"
 #include "platform/sound/fade_out.h"
 
 namespace {
@@ -20,52 +20,6 @@ constexpr int kMaxPlays = 16;
 constexpr int kMinFrequency = 100;
 constexpr int kMaxFrequency = 200000;
 constexpr float kMaxPitch = 10.0f;
-
-// 16-bit samples at the file's own rate, interleaved when stereo.
-struct Pcm {
-  std::vector<int16_t> samples;
-  int channels = 0;
-  int rate = 0;
-};
-
-// Reads any PCM or float WAV that SDL reads and converts it once to 16-bit, keeping the rate
-// and at most two channels. False for a missing, broken or empty file.
-bool DecodeWav(const char* path, Pcm& out) {
-  if (path == nullptr) return false;
-  SDL_RWops* file = SDL_RWFromFile(path, "rb");
-  if (file == nullptr) return false;
-  SDL_AudioSpec wav;
-  Uint8* data = nullptr;
-  Uint32 length = 0;
-  if (SDL_LoadWAV_RW(file, 1, &wav, &data, &length) == nullptr) return false;
-
-  const int channels = std::min<int>(wav.channels, 2);
-  bool ok = wav.freq > 0 && wav.channels > 0 && length > 0;
-  SDL_AudioCVT cvt;
-  if (ok) {
-    ok = SDL_BuildAudioCVT(&cvt, wav.format, wav.channels, wav.freq, AUDIO_S16SYS, channels,
-                           wav.freq) >= 0;
-  }
-  std::vector<Uint8> bytes;
-  if (ok) {
-    bytes.resize(static_cast<size_t>(length) * std::max(cvt.len_mult, 1));
-    std::memcpy(bytes.data(), data, length);
-    cvt.buf = bytes.data();
-    cvt.len = static_cast<int>(length);
-    ok = cvt.needed == 0 || SDL_ConvertAudio(&cvt) == 0;
-  }
-  SDL_FreeWAV(data);
-  if (!ok) return false;
-
-  const size_t converted = cvt.needed ? static_cast<size_t>(cvt.len_cvt) : length;
-  const size_t frames = converted / (sizeof(int16_t) * channels);  // whole frames only
-  if (frames == 0) return false;
-  out.samples.resize(frames * channels);
-  std::memcpy(out.samples.data(), bytes.data(), out.samples.size() * sizeof(int16_t));
-  out.channels = channels;
-  out.rate = wav.freq;
-  return true;
-}
 
 // OpenAL Soft and the ALSA library under it print lines of their own when there is no sound
 // card; the game says so once, in its words. A player who wants OpenAL's log sets
@@ -166,7 +120,7 @@ void SoundSystem::Release(Sound& sound) {
 
 int SoundSystem::Load(const char* path, int playCount, int reuseHandle) {
   Pcm pcm;
-  if (!DecodeWav(path, pcm)) return -1;
+  if (path == nullptr || !LoadWavFile(path, pcm)) return -1;
 
   Sound sound;
   sound.rate = pcm.rate;

@@ -8,11 +8,13 @@
 #include "platform/window/sample_count.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <epoxy/gl.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -59,11 +61,25 @@ std::vector<uint8_t> ReadBoundPixels(int width, int height, int x = 0, int y = 0
   return rows;
 }
 
+// Wayland's client library prints a line of its own for every display it cannot reach (with
+// no XDG_RUNTIME_DIR, one each time SDL looks for one); the game says in its own line that
+// there is no display. SDL loads the same library later and finds the handler set.
+void IgnoreWaylandLog(const char*, va_list) {}
+
+void QuietDisplayLibraries() {
+  void* wayland = ::dlopen("libwayland-client.so.0", RTLD_LAZY | RTLD_LOCAL);
+  if (wayland == nullptr) return;
+  using SetHandler = void (*)(decltype(&IgnoreWaylandLog));
+  auto set = reinterpret_cast<SetHandler>(::dlsym(wayland, "wl_log_set_handler_client"));
+  if (set != nullptr) set(&IgnoreWaylandLog);
+}
+
 // Starts SDL's video. With no display SDL falls back to drivers that show nothing (offscreen,
 // dummy), and the game would run unseen at full speed: those only when the player chose one
 // by SDL_VIDEODRIVER.
 bool StartVideo() {
   constexpr Uint32 kParts = SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS;
+  QuietDisplayLibraries();
   // SDL's X11 start fails now and then when video is started again within one process (as the
   // tests do), and SDL then falls back to an unseen driver; a display that is really missing
   // fails every time.
