@@ -89,6 +89,75 @@ TEST(Diagnostics, EachDataFileThatFailsToLoadGetsOneLineWithItsPathAndWhy) {
   fs::remove_all(dir);
 }
 
+// Files that are bad in other ways get one line each too, and never two: pictures whose header
+// claims too many pixels (whatever their kind or name, a model's texture included), a texture
+// that is not there, a model that breaks off or whose counts are off, sounds that break off or
+// claim gigabytes. Each line starts as given.
+TEST(Diagnostics, EveryBadFileGetsExactlyOneLine) {
+  const std::string dir = MakeWorkFolder();
+  const std::string data = dir + "/dataQV/";
+  auto bytes = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  };
+  auto write = [](const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+  };
+  // A PNG signature and header claiming 65535 x 65535; a BMP named .png claiming 30000 x 30000.
+  write(data + "title2.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\xff\xff\0\0\xff\xff"
+                                         "\x08\x06\0\0\0", 29) + std::string(200, '\0'));
+  std::string bmp = std::string("BM\xc8\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0\x30\x75\0\0\x30\x75\0\0"
+                                "\x01\0\x18\0", 30) + std::string(100, '\0');
+  write(data + "enter.png", bmp);
+  write(data + "bomb.bmp", bmp);
+  // The course names two textures: the bomb, and one that is not there.
+  std::string stage = bytes(data + "stage2.mqo");
+  for (const auto& [material, texture] : {std::pair<std::string, std::string>{"\"paint_white\" ", "bomb.bmp"},
+                                          {"\"paint_black\" ", "missing.png"}}) {
+    const size_t at = stage.find(material);
+    ASSERT_NE(at, std::string::npos);
+    stage.insert(stage.find('\n', at), " tex(\"" + texture + "\")");
+  }
+  write(data + "stage2.mqo", stage);
+  const std::string car = bytes(data + "car.mqo");
+  write(data + "car.mqo", car.substr(0, car.size() / 2));
+  std::string ball = bytes(data + "eneball.mqo");
+  const size_t vertex = ball.find("vertex ");
+  ASSERT_NE(vertex, std::string::npos);
+  ball.replace(vertex, ball.find('{', vertex) - vertex, "vertex 2000000000 ");
+  write(data + "eneball.mqo", ball);
+  fs::resize_file(data + "hit.wav", fs::file_size(data + "hit.wav") / 2);
+  std::string check = bytes(data + "check.wav");
+  const size_t chunk = check.find("data");
+  ASSERT_NE(chunk, std::string::npos);
+  check.replace(chunk + 4, 4, "\xf0\xff\xff\xff");
+  write(data + "check.wav", check);
+
+  const std::vector<std::string> lines = StderrOfAShortRun(dir);
+  const std::vector<std::string> starts = {
+      "tesvari: dataQV/title2.png: 65535 x 65535 pixels is too large an image, not loaded",
+      "tesvari: dataQV/enter.png: 30000 x 30000 pixels is too large an image, not loaded",
+      "tesvari: dataQV/bomb.bmp: 30000 x 30000 pixels is too large an image, not loaded",
+      "tesvari: cannot load dataQV/missing.png, a texture of dataQV/stage2.mqo: No such file",
+      "tesvari: dataQV/car.mqo: the model breaks off",
+      "tesvari: dataQV/eneball.mqo: the model holds other numbers of vertices",
+      "tesvari: dataQV/hit.wav: the sound breaks off after ",
+      "tesvari: dataQV/check.wav: the sound breaks off after ",
+  };
+  std::vector<int> seen(starts.size(), 0);
+  for (const std::string& line : lines) {
+    bool known = false;
+    for (size_t i = 0; i < starts.size(); ++i) {
+      if (line.compare(0, starts[i].size(), starts[i]) == 0) ++seen[i], known = true;
+    }
+    EXPECT_TRUE(known) << "a line of its own: " << line;
+  }
+  for (size_t i = 0; i < starts.size(); ++i) EXPECT_EQ(seen[i], 1) << starts[i];
+  fs::remove_all(dir);
+}
+
 // With checks on, a GL error ends the program where it happens, so a test that causes one
 // fails; the game itself never checks.
 TEST(DiagnosticsDeathTest, AGLErrorEndsACheckedRun) {

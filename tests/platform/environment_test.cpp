@@ -132,6 +132,16 @@ TEST_F(Environment, WithNoDisplayTheGameSaysSoAndEnds) {
   }
 }
 
+// Nothing but the game's own line: the display libraries SDL tries (Wayland's client, which
+// speaks up when XDG_RUNTIME_DIR is unset) say nothing of their own.
+TEST_F(Environment, WithNoDisplayTheGamesLineIsTheOnlyOne) {
+  std::vector<std::string> unset = kNoDisplay;
+  unset.push_back("XDG_RUNTIME_DIR");
+  const ProgramRun run = RunProgram({REPLAY_BIN, "--frames", "300"}, unset, {});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.err, "tesvari: no display found: start the game in a desktop session\n");
+}
+
 TEST_F(Environment, TheOffscreenDriverRunsWhenTheUserAsksForIt) {
   const ProgramRun run = RunProgram({REPLAY_BIN, "--frames", "3", "--report"}, kNoDisplay,
                              {"SDL_VIDEODRIVER=offscreen"});
