@@ -93,8 +93,10 @@ int RealKit::ClearFrame() { return window_->Clear(); }
 
 int RealKit::EndLibrary() {
   StopSoundPart();
-  Stop3DPart();
+  // The 2D part may still hold back a draw, which it makes as it lets its textures go and
+  // which puts back whatever GL state was bound: the 3D part's programs must still be there.
   Stop2DPart();
+  Stop3DPart();
   if (window_) window_->Close();
   SDL_Quit();
   return 0;

@@ -2,6 +2,7 @@
 // one when there is no sound device, nothing else in normal play.
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,6 +40,14 @@ std::vector<std::string> StderrOfAShortRun(const std::string& dir) {
     ::dup2(pipeFds[1], STDERR_FILENO);
     ::close(pipeFds[0]);
     if (::chdir(dir.c_str()) != 0) ::_exit(127);
+    // A home and caches of its own: what the other tests of a loaded run do with the shared
+    // ones (Mesa's shader cache, fontconfig's) reaches no line of this run.
+    const std::string cache = dir + "/.cache";
+    ::mkdir(cache.c_str(), 0755);
+    ::mkdir((cache + "/mesa").c_str(), 0755);
+    ::setenv("HOME", dir.c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+    ::setenv("MESA_SHADER_CACHE_DIR", (cache + "/mesa").c_str(), 1);
     ::execl(REPLAY_BIN, REPLAY_BIN, "--frames", "5", static_cast<char*>(nullptr));
     ::_exit(127);
   }
