@@ -109,7 +109,7 @@ bool FileWorker::Wait(Ticket ticket, int extraMs) {
     last = now;
     const bool local = s.localDisk;
     const milliseconds bearAsleep(local ? kLocalDiskWaitMs : kShareStallMs);
-    const milliseconds bearInAll((local ? kLocalDiskWaitMs : kShareWaitMs) + extraMs);
+    const milliseconds bearInAll(kLongestWaitMs + extraMs);
     if (s.finished < ticket && (asleep > bearAsleep || now - start > bearInAll)) {
       s.givenUp = std::max(s.givenUp, s.finished + 1);
       return false;

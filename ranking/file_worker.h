@@ -4,12 +4,12 @@
 // A frame hands a job over and waits for it only while the worker gets on with it. On a share
 // (a network or FUSE file system, or one not known yet) the frame goes on without the answer
 // once the worker has slept in the kernel for more than kShareStallMs of the wait (a file call
-// that the share does not answer), or once the wait has lasted kShareWaitMs in all; it takes
-// the answer on a later frame. On a disk of this machine the answer is waited for as the game
-// always waited for its files, up to kLocalDiskWaitMs, because a loaded disk may keep a file
-// call asleep for longer than a share's few milliseconds and the game must do on its frame
-// what it always did. A busy machine only makes the worker wait for a core, which never counts
-// as a stall. Once a wait has given up on a job, no wait waits behind it until it is done.
+// that the share does not answer), and takes the answer on a later frame. On a disk of this
+// machine the worker may sleep up to kLocalDiskWaitMs, as the game always waited for its files:
+// a loaded disk may keep a call asleep for longer than a share's few milliseconds, and the game
+// must do on its frame what it always did. A worker that waits for a core on a busy machine is
+// not stalled; only a wait of kLongestWaitMs in all ends there. Once a wait has given up on a
+// job, no wait waits behind it until it is done.
 #pragma once
 
 #include <cstdint>
@@ -19,8 +19,8 @@
 class FileWorker {
  public:
   static constexpr int kShareStallMs = 8;
-  static constexpr int kShareWaitMs = 250;
   static constexpr int kLocalDiskWaitMs = 1000;
+  static constexpr int kLongestWaitMs = 2000;
 
   using Ticket = uint64_t;
 

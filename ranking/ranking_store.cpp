@@ -1,6 +1,7 @@
 // ranking_store.cpp -- reading the shared ranking and storing times into it under its lock.
 #include "ranking/ranking_store.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -118,9 +119,11 @@ RankingStore::Try RankingStore::Attempt(TimeRanking& ranking, bool lock) {
 
 void RankingStore::Settle(const TimeRanking& written, const TimeRanking& back, bool backRead) {
   auto held = [&](const StoredTime& s) {
-    // In the file as often as in the table written, or pushed out of the thirty places there.
-    return backRead && (FindPlace(back, s.t) == kNoPlace ||
-                        CountInTable(back, s.t, s.code) >= CountInTable(written, s.t, s.code));
+    // In the file as often as in the table written (once at least), or pushed out of the
+    // thirty places there.
+    const int wanted = std::max(1, CountInTable(written, s.t, s.code));
+    return backRead &&
+           (FindPlace(back, s.t) == kNoPlace || CountInTable(back, s.t, s.code) >= wanted);
   };
   for (auto it = waiting_.begin(); it != waiting_.end();) {
     if (held(it->time.time)) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #include <random>
 
 namespace files {
@@ -140,13 +141,17 @@ bool Folder::ReadWhole(const std::string& name, std::string& bytes, size_t maxBy
 
 bool Folder::Store(const std::string& name, const void* data, size_t size) const {
   if (fd_ < 0) return false;
-  std::mt19937 random(static_cast<unsigned>(::getpid()) ^ static_cast<unsigned>(size));
-  try {
-    std::random_device device;
-    random.seed(device());
-  } catch (...) {
-    // No source of randomness: a name taken already is simply tried again.
-  }
+  // Seeded once a thread; a name that is taken already is simply tried again.
+  thread_local std::mt19937 random = [] {
+    std::mt19937 r(static_cast<unsigned>(::getpid()) ^ static_cast<unsigned>(::time(nullptr)));
+    try {
+      std::random_device device;
+      r.seed(device() ^ static_cast<unsigned>(::getpid()));
+    } catch (...) {
+      // No source of randomness: the process and the clock still differ.
+    }
+    return r;
+  }();
   for (int attempt = 0; attempt < 16; ++attempt) {
     const std::string temp = TemporaryName(name, random);
     const int fd = ::openat(fd_, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | kOpenFlags, 0644);
