@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -39,24 +40,29 @@ bool ReadFile(const std::string& path, std::string& bytes) {
   return ok;
 }
 
-// Where the data chunk claims more bytes than the file holds, its length (and the RIFF length)
-// become what is there, so that no reader reaches for the rest. Returns the bytes claimed and
-// the bytes there, or 0 and 0 for a file that is whole.
+// Where a chunk claims more bytes than the file holds, its length (and the RIFF length) become
+// what is there, so that no reader reaches for the rest or makes room for it. Returns the bytes
+// the sound's data chunk claimed and the bytes there, or 0 and 0 when its data is whole. SDL
+// also reads files that begin with "WAVE", with no RIFF header: their chunks are cut alike.
 std::pair<uint64_t, uint64_t> CutToWhatIsThere(std::string& bytes) {
-  if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) {
+  size_t at;
+  if (bytes.size() >= 12 && bytes.compare(0, 4, "RIFF") == 0 && bytes.compare(8, 4, "WAVE") == 0) {
+    at = 12;
+    PutLittle32(&bytes[4], static_cast<uint32_t>(std::min<size_t>(bytes.size() - 8, UINT32_MAX)));
+  } else if (bytes.size() >= 4 && bytes.compare(0, 4, "WAVE") == 0) {
+    at = 4;
+  } else {
     return {0, 0};
   }
-  size_t at = 12;
   while (at + 8 <= bytes.size()) {
     const uint64_t length = Little32(&bytes[at + 4]);
     const uint64_t there = bytes.size() - (at + 8);
-    if (bytes.compare(at, 4, "data") == 0) {
-      if (length <= there) return {0, 0};
+    const bool data = bytes.compare(at, 4, "data") == 0;
+    if (length > there) {
       PutLittle32(&bytes[at + 4], static_cast<uint32_t>(there));
-      PutLittle32(&bytes[4], static_cast<uint32_t>(bytes.size() - 8));
-      return {length, there};
+      return data ? std::make_pair(length, there) : std::make_pair(uint64_t{0}, uint64_t{0});
     }
-    if (length > there) return {0, 0};  // cut before the data: no sound to keep
+    if (data) return {0, 0};
     at += 8 + length + (length & 1);  // chunks are padded to even lengths
   }
   return {0, 0};

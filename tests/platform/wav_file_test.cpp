@@ -85,12 +85,16 @@ TEST(WavFile, ASoundThatBreaksOffIsPlayedAsFarAsItGoesAndSaidOnce) {
   };
   std::string cutInFormat = Wav(100, 200);
   cutInFormat.resize(30);
+  // SDL reads a file that begins with "WAVE" too; this one (found by fuzzing) claims nearly
+  // 4 GiB of data, which a reader that believed it would make room for.
+  const std::string noRiff = Wav(100, 0xFFFFFF26u).substr(8);
   const Case cases[] = {
       {"whole", Wav(1000, 2000), true, 1000, false},
       {"whole, with an odd-length chunk before the data", Wav(1000, 2000, true), true, 1000, false},
       {"cut to half its samples", Wav(500, 2000), true, 500, true},
       {"claiming 0xFFFFFFF0 bytes", Wav(300, 0xFFFFFFF0u), true, 300, true},
       {"cut inside its format", cutInFormat, false, 0, false},
+      {"no RIFF header, claiming 0xFFFFFF26 bytes", noRiff, true, 100, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
