@@ -106,6 +106,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (dir == nullptr) dir = ::mkdtemp(fallback);
   if (dir == nullptr || ::chdir(dir) != 0) std::abort();
   WorkFolder() = dir;
+  // A time the game could not store would be kept in the player's folder: this one's.
+  ::setenv("XDG_DATA_HOME", (std::string(dir) + "/player").c_str(), 1);
   // A run that ends normally leaves nothing behind; one that aborts keeps its files to look at.
   std::atexit([] {
     std::error_code ec;

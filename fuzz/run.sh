@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # Builds a fuzz target with clang (libFuzzer, AddressSanitizer, UBSan) and runs it.
-# Usage: fuzz/run.sh [TARGET] [seconds]   TARGET: mqo (default) or ranking; seconds default 60.
+# Usage: fuzz/run.sh [TARGET] [seconds]   TARGET: mqo (default), ranking, journals, files or
+#   textures; seconds default 60.
 #   mqo      the model reader; the real model files seed the corpus (build-fuzz/corpus)
 #   ranking  the ranking file through the title, the race, the result and the merge on leaving,
 #            against a kit that does nothing (build-fuzz/corpus-ranking)
+#   journals any files in the journal folder beside any ranking, through a read and a store
+#   files    pictures and sounds as files, through the image and WAV readers; the sample files
+#            and the game's own seed the corpus
+#   textures the texture names that models give, looked up beside the model
 # "fuzz/run.sh 600" still runs the model reader for ten minutes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,9 +19,9 @@ if [ $# -gt 0 ] && ! [[ "$1" =~ ^[0-9]+$ ]]; then
 fi
 seconds="${1:-60}"
 case "$target" in
-  mqo | ranking) ;;
+  mqo | ranking | journals | files | textures) ;;
   *)
-    echo "usage: fuzz/run.sh [mqo|ranking] [seconds]" >&2
+    echo "usage: fuzz/run.sh [mqo|ranking|journals|files|textures] [seconds]" >&2
     exit 2
     ;;
 esac
@@ -64,5 +69,41 @@ EOF
     fi
     "$out/fuzz/tesvari_fuzz_ranking" -max_total_time="$seconds" -max_len=1024 -rss_limit_mb=2048 -timeout=10 \
       -artifact_prefix="$PWD/$out/ranking-" -print_final_stats=1 "$corpus"
+    ;;
+  journals)
+    corpus="$PWD/$out/corpus-journals"
+    mkdir -p "$corpus"
+    if command -v python3 > /dev/null; then python3 fuzz/seeds.py journals "$corpus"; fi
+    "$out/fuzz/tesvari_fuzz_journals" -max_total_time="$seconds" -max_len=4096 -rss_limit_mb=2048 \
+      -timeout=10 -artifact_prefix="$PWD/$out/journals-" -print_final_stats=1 "$corpus"
+    ;;
+  files)
+    corpus="$PWD/$out/corpus-files"
+    mkdir -p "$corpus"
+    if command -v python3 > /dev/null; then python3 fuzz/seeds.py files "$corpus"; fi
+    # The sample files and the game's own small ones, each behind the byte that names its kind.
+    fixtures="${TESVARI_FIXTURES:-../shared/fixtures}"
+    for f in "$fixtures"/png/*.png build/dataQV/s.png build/dataQV/c.png; do
+      if [ -f "$f" ]; then { printf '\000'; cat "$f"; } > "$corpus/png-$(basename "$f")"; fi
+    done
+    for f in "$fixtures"/wav/*.wav build/dataQV/s.wav build/dataQV/inp.wav; do
+      if [ -f "$f" ]; then { printf '\007'; cat "$f"; } > "$corpus/wav-$(basename "$f")"; fi
+    done
+    # A refused picture says so on stderr for each input: the target's own output is closed
+    # (libFuzzer still reports what it finds).
+    "$out/fuzz/tesvari_fuzz_files" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 \
+      -timeout=10 -close_fd_mask=2 -artifact_prefix="$PWD/$out/files-" -print_final_stats=1 "$corpus"
+    ;;
+  textures)
+    corpus="$PWD/$out/corpus-textures"
+    mkdir -p "$corpus"
+    i=0
+    for name in 'wall.png' 'WALL.PNG' 'road.bmp' 'C:\models\wall.png' '../outside/secret.png' \
+      '..' 'sub.png' 'fifo.png' 'away.png' 'near.png' '/etc/passwd'; do
+      printf '%s' "$name" > "$corpus/seed-$i"
+      i=$((i + 1))
+    done
+    "$out/fuzz/tesvari_fuzz_textures" -max_total_time="$seconds" -max_len=512 -rss_limit_mb=2048 \
+      -timeout=10 -artifact_prefix="$PWD/$out/textures-" -print_final_stats=1 "$corpus"
     ;;
 esac
