@@ -20,7 +20,7 @@ struct FileWorker::State final : FileWorker::Job {
   std::deque<std::function<void(Job&)>> jobs;
   Ticket posted = 0;
   Ticket finished = 0;
-  Ticket givenUp = 0;  // the last job a wait gave up on
+  Ticket givenUp = 0;  // the last job a wait gave up on (0: none ever)
   bool started = false;
   bool inCaller = false;  // no thread could be made: the caller runs the jobs
   bool stopping = false;
@@ -107,7 +107,7 @@ bool FileWorker::Wait(Ticket ticket, int extraMs) {
     const Clock::time_point now = Clock::now();
     if (stalled) asleep += now - last;
     last = now;
-    const bool local = s.localDisk;
+    const bool local = s.localDisk && s.givenUp == 0;
     const milliseconds bearAsleep(local ? kLocalDiskWaitMs : kShareStallMs);
     const milliseconds bearInAll(kLongestWaitMs + extraMs);
     if (s.finished < ticket && (asleep > bearAsleep || now - start > bearInAll)) {

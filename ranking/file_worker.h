@@ -7,9 +7,10 @@
 // that the share does not answer), and takes the answer on a later frame. On a disk of this
 // machine the worker may sleep up to kLocalDiskWaitMs, as the game always waited for its files:
 // a loaded disk may keep a call asleep for longer than a share's few milliseconds, and the game
-// must do on its frame what it always did. A worker that waits for a core on a busy machine is
-// not stalled; only a wait of kLongestWaitMs in all ends there. Once a wait has given up on a
-// job, no wait waits behind it until it is done.
+// must do on its frame what it always did; once a wait has given up on it (a disk that hangs,
+// or anything that makes the files' opens stall), it gets no more than a share does. A worker
+// that waits for a core on a busy machine is not stalled; only a wait of kLongestWaitMs in all
+// ends there. Once a wait has given up on a job, no wait waits behind it until it is done.
 #pragma once
 
 #include <cstdint>
