@@ -3,7 +3,8 @@
 // part starts with "TimeRanking.tr" (the ranking, its lock, its journal folder) waits
 //   while the file named by TESVARI_STALL_GATE is there, and
 //   TESVARI_STALL_MS milliseconds,
-// then goes on as usual. Nothing else is touched.
+// then goes on as usual. A rename onto such a path (a store's last step) waits
+// TESVARI_STALL_RENAME_MS milliseconds: a store slowed in its write. Nothing else is touched.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -27,6 +28,11 @@ void Hold(const char* path) {
     while (::access(gate, F_OK) == 0) ::usleep(10 * 1000);
   }
   if (const char* ms = std::getenv("TESVARI_STALL_MS")) ::usleep(std::atoi(ms) * 1000u);
+}
+
+void HoldRename(const char* to) {
+  if (!IsRankingPath(to)) return;
+  if (const char* ms = std::getenv("TESVARI_STALL_RENAME_MS")) ::usleep(std::atoi(ms) * 1000u);
 }
 
 template <typename F>
@@ -93,6 +99,18 @@ int __open64_2(const char* path, int flags) {
   Hold(path);
   static auto real = Next<int (*)(const char*, int)>("__open64_2");
   return real(path, flags);
+}
+
+int rename(const char* from, const char* to) {
+  HoldRename(to);
+  static auto real = Next<int (*)(const char*, const char*)>("rename");
+  return real(from, to);
+}
+
+int renameat(int fromDir, const char* from, int toDir, const char* to) {
+  HoldRename(to);
+  static auto real = Next<int (*)(int, const char*, int, const char*)>("renameat");
+  return real(fromDir, from, toDir, to);
 }
 
 }  // extern "C"
