@@ -86,7 +86,11 @@ FileWorker::Ticket FileWorker::Post(std::function<void(Job&)> job) {
   return ++s.posted;
 }
 
-bool FileWorker::Wait(Ticket ticket, int extraMs) {
+bool FileWorker::Wait(Ticket ticket, int extraMs) { return WaitFor(ticket, extraMs, false); }
+
+bool FileWorker::WaitAtEnd(Ticket ticket, int extraMs) { return WaitFor(ticket, extraMs, true); }
+
+bool FileWorker::WaitFor(Ticket ticket, int extraMs, bool atEnd) {
   using Clock = std::chrono::steady_clock;
   using std::chrono::milliseconds;
   State& s = *state_;
@@ -94,8 +98,8 @@ bool FileWorker::Wait(Ticket ticket, int extraMs) {
   Clock::time_point last = start;
   Clock::duration asleep{};
   std::unique_lock<std::mutex> lock(s.mutex);
-  // Behind a job that a wait has given up on, nothing is waited for.
-  if (s.finished < s.givenUp) return s.finished >= ticket;
+  // Behind a job that a frame's wait has given up on, no frame waits.
+  if (!atEnd && s.finished < s.givenUp) return s.finished >= ticket;
   while (s.finished < ticket) {
     if (!s.started || s.abandoned) return false;
     s.done.wait_for(lock, milliseconds(1));
@@ -108,9 +112,8 @@ bool FileWorker::Wait(Ticket ticket, int extraMs) {
     if (stalled) asleep += now - last;
     last = now;
     const bool local = s.localDisk && s.givenUp == 0;
-    const milliseconds bearAsleep(local ? kLocalDiskWaitMs : kShareStallMs);
-    const milliseconds bearInAll(kLongestWaitMs + extraMs);
-    if (s.finished < ticket && (asleep > bearAsleep || now - start > bearInAll)) {
+    const milliseconds bear(local ? kLocalDiskWaitMs : atEnd ? kEndStallMs : kShareStallMs);
+    if (s.finished < ticket && (asleep > bear || now - start > milliseconds(kLongestWaitMs + extraMs))) {
       s.givenUp = std::max(s.givenUp, s.finished + 1);
       return false;
     }
@@ -131,7 +134,7 @@ bool FileWorker::Stop() {
     if (!s.started || !s.thread.joinable()) return !s.abandoned;
     last = s.posted;
   }
-  const bool drained = Wait(last);
+  const bool drained = WaitAtEnd(last);
   {
     std::lock_guard<std::mutex> lock(s.mutex);
     s.stopping = true;

@@ -10,7 +10,11 @@
 // must do on its frame what it always did; once a wait has given up on it (a disk that hangs,
 // or anything that makes the files' opens stall), it gets no more than a share does. A worker
 // that waits for a core on a busy machine is not stalled; only a wait of kLongestWaitMs in all
-// ends there. Once a wait has given up on a job, no wait waits behind it until it is done.
+// ends there. Once a wait has given up on a job, no frame waits behind it until it is done.
+//
+// At the end of the game the work still to do (a store, the rescue of a time) is worth more
+// patience than a frame: a share's many short calls (each network round trip a sleep of its
+// own) are borne up to kEndStallMs asleep in all, behind a job a frame gave up on too.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +26,7 @@ class FileWorker {
   static constexpr int kShareStallMs = 8;
   static constexpr int kLocalDiskWaitMs = 1000;
   static constexpr int kLongestWaitMs = 2000;
+  static constexpr int kEndStallMs = 500;
 
   using Ticket = uint64_t;
 
@@ -46,9 +51,11 @@ class FileWorker {
   // Queues a job; the jobs run one at a time, in the order they came. The thread starts with
   // the first job.
   Ticket Post(std::function<void(Job&)> job);
-  // Waits for that job as above, extraMs longer in all where the job pauses on purpose. True
-  // once it has run.
+  // Waits for that job as a frame does, extraMs longer in all where the job pauses on purpose.
+  // True once it has run.
   bool Wait(Ticket ticket, int extraMs = 0);
+  // Waits for that job as the end of the game does.
+  bool WaitAtEnd(Ticket ticket, int extraMs = 0);
   // Whether every job posted so far has run.
   bool Idle() const;
 
@@ -59,5 +66,6 @@ class FileWorker {
 
  private:
   struct State;
+  bool WaitFor(Ticket ticket, int extraMs, bool atEnd);
   std::shared_ptr<State> state_;
 };

@@ -174,7 +174,7 @@ void RankingFile::FinishWaiting(TimeRanking& ranking, int waitMs) {
       });
   // Quitting never waits on a share that does not answer: what the worker could not store by
   // then is kept from here.
-  if (worker_.Wait(ticket, waitMs)) {
+  if (worker_.WaitAtEnd(ticket, waitMs)) {
     TakeAnswers(ranking);
     return;
   }

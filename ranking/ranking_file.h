@@ -57,6 +57,9 @@ class RankingFile {
   void FinishWaiting(TimeRanking& ranking, int waitMs = kQuitWaitMs);
 
   bool waiting() const { return writeOwed_; }
+  // Whether a read asked for is still on its way (a share that is slow to answer); the next
+  // call takes it once it has arrived.
+  bool reading() const { return readQueued_; }
 
  private:
   // What a job of the worker answered.

@@ -33,6 +33,12 @@ int main(int argc, char** argv) {
     TimeRanking ranking;
     FillEmptyRanking(ranking);
     file.Read(ranking);
+    // Over a network share the answer may come some frames later, as it does on the title.
+    const long asked = files::MonotonicMs();
+    while (file.reading() && files::MonotonicMs() - asked < kTitleMs * 5) {
+      Frame();
+      file.RetryWaiting(ranking);
+    }
     for (int i = 0; i < kRankPlaces; ++i) {
       std::printf("%.17g %d\n", ranking.rankTime[i], ranking.rankCode[i]);
     }
