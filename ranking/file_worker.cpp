@@ -113,7 +113,8 @@ bool FileWorker::WaitFor(Ticket ticket, int extraMs, bool atEnd) {
     last = now;
     const bool local = s.localDisk && s.givenUp == 0;
     const milliseconds bear(local ? kLocalDiskWaitMs : atEnd ? kEndStallMs : kShareStallMs);
-    if (s.finished < ticket && (asleep > bear || now - start > milliseconds(kLongestWaitMs + extraMs))) {
+    if (s.finished < ticket &&
+        (asleep > bear || now - start > milliseconds(kLongestWaitMs + extraMs))) {
       s.givenUp = std::max(s.givenUp, s.finished + 1);
       return false;
     }

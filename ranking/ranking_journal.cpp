@@ -130,7 +130,8 @@ void AddMissingRecords(std::vector<StoredTime>& records, const std::vector<Store
   std::vector<StoredTime> added;
   for (const StoredTime& m : more) {
     auto count = [&](const std::vector<StoredTime>& list) {
-      return std::count_if(list.begin(), list.end(), [&](const StoredTime& r) { return same(r, m); });
+      return std::count_if(list.begin(), list.end(),
+                           [&](const StoredTime& r) { return same(r, m); });
     };
     if (count(records) + count(added) < count(more)) added.push_back(m);
   }
@@ -139,7 +140,9 @@ void AddMissingRecords(std::vector<StoredTime>& records, const std::vector<Store
 
 int CountInTable(const TimeRanking& ranking, double t, int32_t code) {
   int n = 0;
-  for (int i = 0; i < kRankPlaces; ++i) n += ranking.rankTime[i] == t && ranking.rankCode[i] == code;
+  for (int i = 0; i < kRankPlaces; ++i) {
+    n += ranking.rankTime[i] == t && ranking.rankCode[i] == code;
+  }
   return n;
 }
 

@@ -28,7 +28,9 @@ std::vector<StoredTime> RankingStore::KnownTimes(const std::string& target) {
   if (!target.empty()) byName = journal_.Others(JournalFolder(target));
   for (const RescuedTimes& r : rescued_) AddMissingRecords(byName[r.journalName], r.times);
   byName[journal_.name()] = journal_.times();
-  for (const auto& [name, records] : byName) times.insert(times.end(), records.begin(), records.end());
+  for (const auto& [name, records] : byName) {
+    times.insert(times.end(), records.begin(), records.end());
+  }
   return times;
 }
 

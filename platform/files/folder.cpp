@@ -41,7 +41,9 @@ bool WriteAll(int fd, const void* data, size_t size) {
 // A new folder takes the bits of the folder it is made in when others may write there.
 void ShareLikeParent(const std::string& path) {
   const size_t slash = path.find_last_of('/');
-  const std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const std::string parent = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : path.substr(0, slash);
   struct stat st;
   if (::stat(parent.c_str(), &st) != 0 || (st.st_mode & 0022) == 0) return;
   // Opened without following a link: the folder just made, not what may have taken its name.

@@ -123,8 +123,9 @@ TEST(Diagnostics, EveryBadFileGetsExactlyOneLine) {
   write(data + "bomb.bmp", bmp);
   // The course names two textures: the bomb, and one that is not there.
   std::string stage = bytes(data + "stage2.mqo");
-  for (const auto& [material, texture] : {std::pair<std::string, std::string>{"\"paint_white\" ", "bomb.bmp"},
-                                          {"\"paint_black\" ", "missing.png"}}) {
+  for (const auto& [material, texture] :
+       {std::pair<std::string, std::string>{"\"paint_white\" ", "bomb.bmp"},
+        {"\"paint_black\" ", "missing.png"}}) {
     const size_t at = stage.find(material);
     ASSERT_NE(at, std::string::npos);
     stage.insert(stage.find('\n', at), " tex(\"" + texture + "\")");

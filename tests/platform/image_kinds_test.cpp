@@ -102,7 +102,8 @@ class ImageKinds : public ::testing::Test {
   std::string Write(const std::string& name, const Bytes& bytes) {
     const std::string path = ::testing::TempDir() + "tesvari-kinds-" + name;
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     written.push_back(path);
     return path;
   }

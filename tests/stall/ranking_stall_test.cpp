@@ -34,7 +34,9 @@ TimeRanking RankingOf(const Places& entries) {
 
 Places PlacesOf(const TimeRanking& r) {
   Places out;
-  for (int i = 0; i < kRankPlaces && !IsEmptySlot(r, i); ++i) out.push_back({r.rankTime[i], r.rankCode[i]});
+  for (int i = 0; i < kRankPlaces && !IsEmptySlot(r, i); ++i) {
+    out.push_back({r.rankTime[i], r.rankCode[i]});
+  }
   return out;
 }
 
@@ -95,7 +97,9 @@ class ShareStall : public ::testing::Test {
   std::vector<std::string> RescueFiles() const {
     std::vector<std::string> out;
     std::error_code ec;
-    for (const auto& e : fs::directory_iterator(dir + "/player/tesvari", ec)) out.push_back(e.path());
+    for (const auto& e : fs::directory_iterator(dir + "/player/tesvari", ec)) {
+      out.push_back(e.path());
+    }
     return out;
   }
 

@@ -42,7 +42,9 @@ TimeRanking RankingOf(const Places& entries) {
 
 Places PlacesOf(const TimeRanking& r) {
   Places out;
-  for (int i = 0; i < kRankPlaces && !IsEmptySlot(r, i); ++i) out.push_back({r.rankTime[i], r.rankCode[i]});
+  for (int i = 0; i < kRankPlaces && !IsEmptySlot(r, i); ++i) {
+    out.push_back({r.rankTime[i], r.rankCode[i]});
+  }
   return out;
 }
 
@@ -64,7 +66,9 @@ void WriteAll(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-std::string Bytes(const TimeRanking& r) { return std::string(reinterpret_cast<const char*>(&r), sizeof r); }
+std::string Bytes(const TimeRanking& r) {
+  return std::string(reinterpret_cast<const char*>(&r), sizeof r);
+}
 
 mode_t ModeOf(const std::string& path) {
   struct stat st = {};
@@ -98,7 +102,9 @@ std::string StderrOf(F f) {
   return ::testing::internal::GetCapturedStderr();
 }
 
-int Lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+int Lines(const std::string& text) {
+  return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
 
 // Runs f in a child that has become user uid (group uid too, umask 022): its exit status, or 126
 // when the user cannot be switched to. Only root can switch; the callers skip otherwise.
@@ -151,7 +157,9 @@ class ShareFaults : public ::testing::Test {
 
   std::vector<std::string> RescueFiles() const {
     std::vector<std::string> out;
-    for (const std::string& name : Names(player + "/tesvari")) out.push_back(player + "/tesvari/" + name);
+    for (const std::string& name : Names(player + "/tesvari")) {
+      out.push_back(player + "/tesvari/" + name);
+    }
     return out;
   }
 
