@@ -101,6 +101,18 @@ int __open64_2(const char* path, int flags) {
   return real(path, flags);
 }
 
+int __openat_2(int dir, const char* path, int flags) {
+  Hold(path);
+  static auto real = Next<int (*)(int, const char*, int)>("__openat_2");
+  return real(dir, path, flags);
+}
+
+int __openat64_2(int dir, const char* path, int flags) {
+  Hold(path);
+  static auto real = Next<int (*)(int, const char*, int)>("__openat64_2");
+  return real(dir, path, flags);
+}
+
 int rename(const char* from, const char* to) {
   HoldRename(to);
   static auto real = Next<int (*)(const char*, const char*)>("rename");
