@@ -73,8 +73,13 @@ class ShareStall : public ::testing::Test {
   void TearDown() override {
     OpenShare();
     ::unsetenv("TESVARI_STALL_GATE");
+    // A game left behind by a quit that did not wait may still be finishing its store in here
+    // now that the share answers; once the folder is gone, nothing can be made in it again.
     std::error_code ec;
-    fs::remove_all(dir, ec);
+    for (int tries = 0; tries < 100 && fs::exists(dir); ++tries) {
+      fs::remove_all(dir, ec);
+      if (fs::exists(dir)) ::usleep(20 * 1000);
+    }
   }
 
   void StallShare() { std::ofstream(gate) << "closed"; }
