@@ -21,6 +21,17 @@ enum ScreenState : int {
 constexpr int kPlayerCodeCount = 26;                   // "A" .. "Z" are codes 1 .. 26
 constexpr int kCodeNameCount = kPlayerCodeCount + 1;  // "--" is code 0
 constexpr int kCodeNameBytes = 28;
+// The times of day in the order the choice lists them. The values number the lighting presets
+// and index the time names.
+enum TimeOfDay : int {
+  kRandomTime = 0,  // only a choice: a time drawn from the other five replaces it
+  kEarlyMorning = 1,
+  kDaytime = 2,
+  kEvening = 3,
+  kMidnight = 4,
+  kDawn = 5,
+};
+
 constexpr int kTimeNameCount = 10;  // six names, four empty entries
 constexpr int kTimeNameBytes = 32;  // the original names take ten bytes, translated ones more
 
@@ -91,7 +102,7 @@ struct GameContext {
   int codeKeysArmed = 0;
 
   // Time of day.
-  int timeOfDay = 0;
+  TimeOfDay timeOfDay = kRandomTime;
   int timeOfDayRandom = 0;  // "random" was chosen: a race again draws the time of day anew
   char timeNames[kTimeNameCount][kTimeNameBytes] = {};
 

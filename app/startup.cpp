@@ -132,7 +132,7 @@ void StartUp(GameContext& ctx) {
   a.consolas12Font = Font(ctx, "Consolas", 12, 2, 2, 1);
 
   // The title is first drawn in daytime light, until a time of day is chosen for a race.
-  ApplyLightingPreset(ctx, kDaytimePreset);
+  ApplyLightingPreset(ctx, kDaytime);
   ctx.musicOn = 1;
   ctx.musicKeyLatch = 0;
 }

@@ -29,7 +29,7 @@ void SetUpNextRace(GameContext& ctx) {
   ClearRaceForNext(ctx);
   ctx.screenState = kRaceSetup;
   if (ctx.timeOfDayRandom == 1) {
-    ctx.timeOfDay = ctx.kit.RandomUpTo(4) + 1;
+    ctx.timeOfDay = DrawTimeOfDay(ctx.kit);
     ApplyLightingPreset(ctx, ctx.timeOfDay);
   }
 }

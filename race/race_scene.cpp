@@ -20,12 +20,12 @@ constexpr float kShadowFloor = -1.0f;
 constexpr float kShadowCeiling = 300.0f;
 
 // The sky of each time of day: white by day, brown in the evening, black at night.
-unsigned SkyColor(int timeOfDay) {
-  switch (timeOfDay) {
-    case 3:
+unsigned SkyColor(TimeOfDay time) {
+  switch (time) {
+    case kEvening:
       return MakeColor(100, 50, 0);
-    case 4:
-    case 5:
+    case kMidnight:
+    case kDawn:
       return MakeColor(0, 0, 0);
     default:
       return MakeColor(255, 255, 255);

@@ -15,9 +15,9 @@ struct LightingPreset {
   bool spotLightOn;   // the car's headlight
 };
 
-// Presets 1..5: early morning, daytime, evening, midnight, dawn. The low evening and dawn sun
-// throws the shadows a little steeper than it lights.
-const LightingPreset kPresets[5] = {
+// From kEarlyMorning to kDawn in turn. The low evening and dawn sun throws the shadows a little
+// steeper than it lights.
+const LightingPreset kPresets[kDawn] = {
     {true, true, {1.0f, 0.8f, 1.0f, 0}, {1.0f, 0.8f, 1.0f, 0}, {1.0f, 0.8f, 1.0f, 0},
      0.6108652381980149, -0.5f, -0.5f, false},
     {true, true, {0.7f, 0.7f, 0.7f, 0}, {0.7f, 0.7f, 0.7f, 0}, {0.7f, 0.7f, 0.7f, 0},
@@ -37,9 +37,9 @@ Vec3 Direction(double angle, float drop) {
 
 }  // namespace
 
-void ApplyLightingPreset(GameContext& ctx, int index) {
-  if (index < 1 || index > 5) return;
-  const LightingPreset& p = kPresets[index - 1];
+void ApplyLightingPreset(GameContext& ctx, TimeOfDay time) {
+  if (time < kEarlyMorning || time > kDawn) return;
+  const LightingPreset& p = kPresets[time - kEarlyMorning];
   Kit& kit = ctx.kit;
   kit.SetDefaultLightEnabled(p.defaultLightOn ? 1 : 0);
   if (p.changesLight) {
@@ -52,3 +52,5 @@ void ApplyLightingPreset(GameContext& ctx, int index) {
   }
   kit.SetLightEnabled(ctx.assets.spotLight, p.spotLightOn ? 1 : 0);
 }
+
+TimeOfDay DrawTimeOfDay(Kit& kit) { return static_cast<TimeOfDay>(kit.RandomUpTo(4) + 1); }

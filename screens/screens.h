@@ -9,6 +9,8 @@ void CodeGateFrame(GameContext& ctx);
 void CodeSelectFrame(GameContext& ctx);
 void TimeSelectFrame(GameContext& ctx);
 
-constexpr int kDaytimePreset = 2;  // also the lighting from start-up until the first race
-// Applies lighting preset 1..5 (early morning, daytime, evening, midnight, dawn) to the kit.
-void ApplyLightingPreset(GameContext& ctx, int index);
+// Lights the scene for a time of day (the daytime's light also from start-up until the first
+// race); kRandomTime and values outside the five times change nothing.
+void ApplyLightingPreset(GameContext& ctx, TimeOfDay time);
+// What a choice of "random" becomes: one of the five times, drawn with the kit's random numbers.
+TimeOfDay DrawTimeOfDay(Kit& kit);

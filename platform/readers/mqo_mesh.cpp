@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -148,6 +149,77 @@ uint32_t MqoBuilder::AddVertex(const MqoVertex& v, int32_t positionIndex) {
   return it->second;
 }
 
+namespace {
+
+// A face naming a vertex that is not there is dropped.
+void DropBrokenFaces(MqoObjectData& obj) {
+  for (MqoFace& face : obj.faces) {
+    for (uint32_t k = 0; k < face.count; ++k) {
+      const int32_t v = obj.corners[face.first + k].vertex;
+      if (v < 0 || static_cast<size_t>(v) >= obj.positions.size()) face.count = 0;
+    }
+  }
+}
+
+void FacePoints(const MqoObjectData& obj, const MqoFace& face, std::vector<Vec>& points) {
+  points.clear();
+  for (uint32_t k = 0; k < face.count; ++k) {
+    points.push_back(obj.positions[obj.corners[face.first + k].vertex]);
+  }
+}
+
+// Unit normals of the faces, pointing out of their front sides.
+std::vector<Vec> FaceNormals(const MqoObjectData& obj) {
+  std::vector<Vec> points;
+  std::vector<Vec> normals(obj.faces.size());
+  for (size_t f = 0; f < obj.faces.size(); ++f) {
+    FacePoints(obj, obj.faces[f], points);
+    const Vec n = NewellNormal(points);
+    normals[f] = Normalised(Vec{-n[0], -n[1], -n[2]});
+  }
+  return normals;
+}
+
+// The faces around each vertex, for smoothing: those of vertex v are
+// faces[first[v]] .. faces[first[v + 1] - 1].
+struct FacesAround {
+  std::vector<uint32_t> first, faces;
+
+  explicit FacesAround(const MqoObjectData& obj) : first(obj.positions.size() + 1, 0) {
+    for (const MqoFace& face : obj.faces) {
+      for (uint32_t k = 0; k < face.count; ++k) ++first[obj.corners[face.first + k].vertex + 1];
+    }
+    for (size_t i = 1; i < first.size(); ++i) first[i] += first[i - 1];
+    faces.resize(first.back());
+    std::vector<uint32_t> fill(first.begin(), first.end() - 1);
+    for (size_t f = 0; f < obj.faces.size(); ++f) {
+      const MqoFace& face = obj.faces[f];
+      for (uint32_t k = 0; k < face.count; ++k) {
+        faces[fill[obj.corners[face.first + k].vertex]++] = static_cast<uint32_t>(f);
+      }
+    }
+  }
+};
+
+// A corner's normal in a smooth object: the mean of the normals of the faces round its vertex
+// that meet this face at less than the facet angle; the face's own where they cancel out.
+Vec SmoothedNormal(const FacesAround& around, const std::vector<Vec>& faceNormal, size_t face,
+                   int32_t vertex, float cosFacet) {
+  Vec sum{0.0f, 0.0f, 0.0f};
+  const uint32_t begin = around.first[vertex];
+  const uint32_t end = std::min(around.first[vertex + 1], begin + kSmoothNeighbours);
+  for (uint32_t a = begin; a < end; ++a) {
+    const Vec& other = faceNormal[around.faces[a]];
+    if (Dot(other, faceNormal[face]) < cosFacet) continue;
+    for (int i = 0; i < 3; ++i) sum[i] += other[i];
+  }
+  const Vec smoothed = Normalised(sum);
+  if (smoothed[0] != 0.0f || smoothed[1] != 0.0f || smoothed[2] != 0.0f) return smoothed;
+  return faceNormal[face];
+}
+
+}  // namespace
+
 void MqoBuilder::AddObject(MqoObjectData& obj, MqoLimits& limits) {
   static_assert(sizeof(MqoVertex) == 12 * sizeof(float), "weld key covers the whole vertex");
   MqoObjectInfo info;
@@ -160,44 +232,11 @@ void MqoBuilder::AddObject(MqoObjectData& obj, MqoLimits& limits) {
     return;
   }
 
-  // A face naming a vertex that is not there is dropped.
-  for (MqoFace& face : obj.faces) {
-    for (uint32_t k = 0; k < face.count; ++k) {
-      const int32_t v = obj.corners[face.first + k].vertex;
-      if (v < 0 || static_cast<size_t>(v) >= obj.positions.size()) face.count = 0;
-    }
-  }
+  DropBrokenFaces(obj);
   Mirror(obj, limits);
-
-  // Unit normals of the faces, pointing out of their front sides.
-  std::vector<Vec> facePoints;
-  std::vector<Vec> faceNormal(obj.faces.size());
-  for (size_t f = 0; f < obj.faces.size(); ++f) {
-    const MqoFace& face = obj.faces[f];
-    facePoints.clear();
-    for (uint32_t k = 0; k < face.count; ++k) {
-      facePoints.push_back(obj.positions[obj.corners[face.first + k].vertex]);
-    }
-    Vec n = NewellNormal(facePoints);
-    faceNormal[f] = Normalised(Vec{-n[0], -n[1], -n[2]});
-  }
-
-  // The faces around each vertex, for smoothing.
-  std::vector<uint32_t> firstAround(obj.positions.size() + 1, 0), around;
-  if (obj.smooth) {
-    for (const MqoFace& face : obj.faces) {
-      for (uint32_t k = 0; k < face.count; ++k) ++firstAround[obj.corners[face.first + k].vertex + 1];
-    }
-    for (size_t i = 1; i < firstAround.size(); ++i) firstAround[i] += firstAround[i - 1];
-    around.resize(firstAround.back());
-    std::vector<uint32_t> fill(firstAround.begin(), firstAround.end() - 1);
-    for (size_t f = 0; f < obj.faces.size(); ++f) {
-      const MqoFace& face = obj.faces[f];
-      for (uint32_t k = 0; k < face.count; ++k) {
-        around[fill[obj.corners[face.first + k].vertex]++] = static_cast<uint32_t>(f);
-      }
-    }
-  }
+  const std::vector<Vec> faceNormal = FaceNormals(obj);
+  std::optional<FacesAround> around;
+  if (obj.smooth) around.emplace(obj);
   const float facet = std::clamp(std::isfinite(obj.facetDegrees) ? obj.facetDegrees : 0.0f, 0.0f,
                                  180.0f);
   const float cosFacet = std::cos(facet * kPi / 180.0f) - 1e-5f;
@@ -205,56 +244,18 @@ void MqoBuilder::AddObject(MqoObjectData& obj, MqoLimits& limits) {
   weld_.clear();
   const int fileMaterials = static_cast<int>(model_.materials.size());
   if (perMaterial_.size() < static_cast<size_t>(fileMaterials)) perMaterial_.resize(fileMaterials);
-  std::vector<std::array<uint32_t, 3>> triangles;
-  std::vector<uint32_t> cornerVertex;
-  const MqoMaterial fallback;
+  std::vector<Vec> cornerNormals;
   for (size_t f = 0; f < obj.faces.size(); ++f) {
     const MqoFace& face = obj.faces[f];
     if (face.count < 3) continue;
-    facePoints.clear();
-    for (uint32_t k = 0; k < face.count; ++k) {
-      facePoints.push_back(obj.positions[obj.corners[face.first + k].vertex]);
-    }
-    TriangulateFace(facePoints, triangles);
-
-    const bool known = face.material >= 0 && face.material < fileMaterials;
-    const MqoMaterial& mat = known ? model_.materials[face.material] : fallback;
-    cornerVertex.clear();
-    for (uint32_t k = 0; k < face.count; ++k) {
-      const MqoCorner& c = obj.corners[face.first + k];
-      Vec n = faceNormal[f];
-      if (obj.smooth) {
-        Vec sum{0.0f, 0.0f, 0.0f};
-        const uint32_t begin = firstAround[c.vertex];
-        const uint32_t end = std::min(firstAround[c.vertex + 1], begin + kSmoothNeighbours);
-        for (uint32_t a = begin; a < end; ++a) {
-          const Vec& other = faceNormal[around[a]];
-          if (Dot(other, faceNormal[f]) < cosFacet) continue;
-          for (int i = 0; i < 3; ++i) sum[i] += other[i];
-        }
-        Vec smoothed = Normalised(sum);
-        if (smoothed[0] != 0.0f || smoothed[1] != 0.0f || smoothed[2] != 0.0f) n = smoothed;
+    cornerNormals.assign(face.count, faceNormal[f]);
+    if (around) {
+      for (uint32_t k = 0; k < face.count; ++k) {
+        const int32_t vertex = obj.corners[face.first + k].vertex;
+        cornerNormals[k] = SmoothedNormal(*around, faceNormal, f, vertex, cosFacet);
       }
-      MqoVertex v;
-      const Vec& p = obj.positions[c.vertex];
-      std::copy(p.begin(), p.end(), v.position);
-      std::copy(n.begin(), n.end(), v.normal);
-      v.uv[0] = c.uv[0];
-      v.uv[1] = c.uv[1];
-      if (mat.vertexColors && face.hasColor) {
-        DecodeColor(c.color, v.color);
-      } else {
-        std::copy(mat.color, mat.color + 4, v.color);
-      }
-      cornerVertex.push_back(AddVertex(v, c.vertex));
     }
-    std::vector<uint32_t>& out = known ? perMaterial_[face.material] : defaultTriangles_;
-    for (const auto& t : triangles) {
-      out.push_back(cornerVertex[t[0]]);
-      out.push_back(cornerVertex[t[1]]);
-      out.push_back(cornerVertex[t[2]]);
-    }
-    info.triangleCount += static_cast<int>(triangles.size());
+    info.triangleCount += AddFace(obj, face, cornerNormals);
   }
   model_.objects.push_back(info);
 }
@@ -276,4 +277,39 @@ void MqoBuilder::Finish() {
     model_.batches.push_back(batch);
   }
   perMaterial_.clear();
+}
+
+int MqoBuilder::AddFace(const MqoObjectData& obj, const MqoFace& face,
+                        const std::vector<Vec>& cornerNormals) {
+  FacePoints(obj, face, facePoints_);
+  TriangulateFace(facePoints_, triangles_);
+
+  // Each corner one vertex, welded with the equal corners of the object's other faces.
+  const int fileMaterials = static_cast<int>(model_.materials.size());
+  const bool known = face.material >= 0 && face.material < fileMaterials;
+  static const MqoMaterial fallback;
+  const MqoMaterial& mat = known ? model_.materials[face.material] : fallback;
+  cornerVertex_.clear();
+  for (uint32_t k = 0; k < face.count; ++k) {
+    const MqoCorner& c = obj.corners[face.first + k];
+    MqoVertex v;
+    const Vec& p = obj.positions[c.vertex];
+    std::copy(p.begin(), p.end(), v.position);
+    std::copy(cornerNormals[k].begin(), cornerNormals[k].end(), v.normal);
+    v.uv[0] = c.uv[0];
+    v.uv[1] = c.uv[1];
+    if (mat.vertexColors && face.hasColor) {
+      DecodeColor(c.color, v.color);
+    } else {
+      std::copy(mat.color, mat.color + 4, v.color);
+    }
+    cornerVertex_.push_back(AddVertex(v, c.vertex));
+  }
+  std::vector<uint32_t>& out = known ? perMaterial_[face.material] : defaultTriangles_;
+  for (const auto& t : triangles_) {
+    out.push_back(cornerVertex_[t[0]]);
+    out.push_back(cornerVertex_[t[1]]);
+    out.push_back(cornerVertex_[t[2]]);
+  }
+  return static_cast<int>(triangles_.size());
 }

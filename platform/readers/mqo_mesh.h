@@ -66,11 +66,19 @@ class MqoBuilder {
     size_t operator()(const Key& k) const;
   };
   uint32_t AddVertex(const MqoVertex& v, int32_t positionIndex);
+  // Triangulates one face of at least three corners into its material's list, each corner
+  // with the normal given; returns the number of triangles.
+  int AddFace(const MqoObjectData& obj, const MqoFace& face,
+              const std::vector<std::array<float, 3>>& cornerNormals);
 
   MqoModel& model_;
   std::vector<std::vector<uint32_t>> perMaterial_;  // the last slot is the default material's
   std::vector<uint32_t> defaultTriangles_;
   std::unordered_map<Key, uint32_t, KeyHash> weld_;  // this object's vertices
+  // Scratch lists of AddFace, kept to save allocations.
+  std::vector<std::array<float, 3>> facePoints_;
+  std::vector<std::array<uint32_t, 3>> triangles_;
+  std::vector<uint32_t> cornerVertex_;
 };
 
 // Splits a face (corner positions in order) into triangles of local corner numbers, keeping the

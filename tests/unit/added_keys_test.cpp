@@ -74,7 +74,7 @@ TEST(UpArrow, DrivesAWholeRaceToTheSameFinishAsLeftShift) {
 
 // Player "C" has just finished in 42.25 s, at the time of day given; another player's 50 s is in
 // the file.
-void FinishRace(GameRun& run, int timeOfDay, int timeOfDayRandom) {
+void FinishRace(GameRun& run, TimeOfDay timeOfDay, int timeOfDayRandom) {
   TimeRanking stored;
   FillEmptyRanking(stored);
   stored.rankTime[0] = 50.0;
@@ -138,12 +138,13 @@ void ExpectNewLayout(GameRun& run, int frame) {
 TEST(RaceAgain, OnTheResultStoresOnceThenSetsUpTheNextRaceAfterTheFade) {
   struct Case {
     const char* name;
-    int timeOfDay, random;
+    TimeOfDay timeOfDay;
+    int random;
     std::vector<int> draws;  // the draw of "random", then the three draws of the first ball
-    int nextTimeOfDay;
+    TimeOfDay nextTimeOfDay;
   } cases[] = {
-      {"evening stays evening", 3, 0, {1000, 2000, 50000}, 3},
-      {"random is drawn anew", 2, 1, {3, 1000, 2000, 50000}, 4},
+      {"evening stays evening", kEvening, 0, {1000, 2000, 50000}, kEvening},
+      {"random is drawn anew", kDaytime, 1, {3, 1000, 2000, 50000}, kMidnight},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -44,7 +44,7 @@ std::string White(int x, int y, int font, const std::string& text) {
 void PutCarOnCourse(GameRun& run, Vec3 pos) {
   GameContext& ctx = run.ctx();
   ctx.screenState = kRace;
-  ctx.timeOfDay = 2;
+  ctx.timeOfDay = kDaytime;
   ctx.playerCode = 3;
   std::strcpy(ctx.playerCodeText, "C");
   RaceState& r = ctx.race;
@@ -161,7 +161,7 @@ TEST(Hud, WholeFrameMidRace) {
   GameContext& ctx = run.ctx();
   const Vec3 car = MakeVec3(300, 10, 2512);
   PutCarOnCourse(run, car);
-  ctx.timeOfDay = 4;
+  ctx.timeOfDay = kMidnight;
   RaceState& r = ctx.race;
   r.started = 1;
   r.chimePlayed[0] = 1;
@@ -368,13 +368,13 @@ TEST(Hud, TimeOfDayName) {
   const char* names[] = {"ランダム", "早朝", "昼", "夕方", "真夜中", "明け方"};
   GameRun run;
   PutCarOnCourse(run, MakeVec3(500, 10, 100));
-  for (int t = 1; t <= 5; ++t) {
-    run.ctx().timeOfDay = t;
+  for (int t = kEarlyMorning; t <= kDawn; ++t) {
+    run.ctx().timeOfDay = static_cast<TimeOfDay>(t);
     EXPECT_THAT(Starting(HudCalls(run), "DrawFormattedText 900, 10,"),
                 ElementsAreArray({White(900, 10, run.ctx().assets.meiryo18Font, names[t])}));
   }
   for (int t : {6, 9, 10, -1}) {  // no such time of day: an empty name, never a crash
-    run.ctx().timeOfDay = t;
+    run.ctx().timeOfDay = static_cast<TimeOfDay>(t);
     EXPECT_THAT(Starting(HudCalls(run), "DrawFormattedText 900, 10,"),
                 ElementsAreArray({White(900, 10, run.ctx().assets.meiryo18Font, "")}));
   }

@@ -29,7 +29,7 @@ std::string N(int v) { return std::to_string(v); }
 void PutCarOnCourse(GameRun& run, Vec3 pos, double heading = kStraight) {
   GameContext& ctx = run.ctx();
   ctx.screenState = kRace;
-  ctx.timeOfDay = 2;
+  ctx.timeOfDay = kDaytime;
   RaceState& r = ctx.race;
   r.ballCount = 0;
   r.carPos = pos;
@@ -109,7 +109,7 @@ TEST(RaceScene, FrameDrawsSkyCameraCarHeadlightAndBothPassesInOrder) {
   GameRun run;
   GameContext& ctx = run.ctx();
   PutCarOnCourse(run, MakeVec3(500, 10, 2000));
-  ctx.timeOfDay = 3;  // evening
+  ctx.timeOfDay = kEvening;
   // Two balls well away from the car: drawn in both passes, never touched.
   ctx.race.ballCount = 2;
   ctx.race.balls[0] = BallSlot{100, 40, 5000};
@@ -154,11 +154,11 @@ TEST(RaceScene, FrameDrawsSkyCameraCarHeadlightAndBothPassesInOrder) {
 
 TEST(RaceScene, SkyColourFollowsTheTimeOfDay) {
   struct Case {
-    int timeOfDay;
+    TimeOfDay timeOfDay;
     const char* colour;
   };
-  const Case cases[] = {{1, "0xffffff"}, {2, "0xffffff"}, {3, "0x643200"},
-                        {4, "0x000000"}, {5, "0x000000"}};
+  const Case cases[] = {{kEarlyMorning, "0xffffff"}, {kDaytime, "0xffffff"},
+                        {kEvening, "0x643200"}, {kMidnight, "0x000000"}, {kDawn, "0x000000"}};
   for (const Case& c : cases) {
     GameRun run;
     PutCarOnCourse(run, MakeVec3(500, 10, 100));

@@ -86,7 +86,7 @@ std::vector<std::pair<double, int>> Places(const TimeRanking& r) {
 void FinishRace(GameRun& run, double clock) {
   GameContext& ctx = run.ctx();
   ctx.screenState = kRace;
-  ctx.timeOfDay = 2;
+  ctx.timeOfDay = kDaytime;
   ctx.playerCode = kOurCode;
   std::strcpy(ctx.playerCodeText, "C");
   RaceState& r = ctx.race;

@@ -108,12 +108,12 @@ std::vector<std::string> CallsAfter(const RecordingKit& kit, int frame, size_t f
 }
 
 TEST(LightingPreset, EachPresetMakesItsKitCallsInOrder) {
-  for (int preset = 1; preset <= 5; ++preset) {
+  for (int preset = kEarlyMorning; preset <= kDawn; ++preset) {
     SCOPED_TRACE(preset);
     GameRun run;
     run.RunToFrame(1);
     const size_t before = run.kit.Calls(1).size();
-    ApplyLightingPreset(run.ctx(), preset);
+    ApplyLightingPreset(run.ctx(), static_cast<TimeOfDay>(preset));
     EXPECT_THAT(CallsAfter(run.kit, 1, before), ElementsAreArray(PresetCalls(run.ctx(), preset)));
   }
 }
@@ -122,7 +122,7 @@ TEST(LightingPreset, OutOfRangeIndexChangesNothing) {
   GameRun run;
   run.RunToFrame(1);
   const size_t before = run.kit.Calls(1).size();
-  for (int index : {0, 6, -1, 1000}) ApplyLightingPreset(run.ctx(), index);
+  for (int index : {0, 6, -1, 1000}) ApplyLightingPreset(run.ctx(), static_cast<TimeOfDay>(index));
   EXPECT_EQ(run.kit.Calls(1).size(), before);
 }
 
@@ -132,7 +132,7 @@ TEST(LightingPreset, MidnightAfterStartUpOnlySwitchesTheLights) {
   GameRun run;
   const auto startUpLights = run.kit.Calls(0, "SetDefaultLightDirection");
   ASSERT_THAT(startUpLights, ElementsAre("SetDefaultLightDirection (0.57357645, -1, 0.81915206)"));
-  ApplyLightingPreset(run.ctx(), 4);
+  ApplyLightingPreset(run.ctx(), kMidnight);
   const auto& calls = run.kit.Calls(0);
   EXPECT_THAT(std::vector<std::string>(calls.end() - 2, calls.end()),
               ElementsAreArray(PresetCalls(run.ctx(), 4)));
@@ -183,7 +183,7 @@ TEST(TimeSelect, ArrowsStepOncePerPressWithoutWrapping) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TimeRun t;
-    t.ctx().timeOfDay = c.start;
+    t.ctx().timeOfDay = static_cast<TimeOfDay>(c.start);
     for (const Press& p : c.presses) {
       t.run.kit.HoldKey(p.key, kFirstTimeFrame + p.from, kFirstTimeFrame + p.to);
     }
@@ -209,10 +209,10 @@ TEST(TimeSelect, ArrowsStepOncePerPressWithoutWrapping) {
 // nothing, then on the hand-over frame the preset's calls after the screen's drawing; the race
 // set-up follows in the next frame.
 TEST(TimeSelect, ConfirmAppliesTheChosenPresetOnTheHandOverFrame) {
-  for (int entry = 1; entry <= 5; ++entry) {
+  for (int entry = kEarlyMorning; entry <= kDawn; ++entry) {
     SCOPED_TRACE(entry);
     TimeRun t;
-    t.ctx().timeOfDay = entry;
+    t.ctx().timeOfDay = static_cast<TimeOfDay>(entry);
     const int confirm = kFirstTimeFrame + 10;
     t.run.kit.HoldKey(kKeyEnter, confirm, confirm + 3);
     t.run.kit.HoldKey(kKeyLeft, confirm + 5, confirm + 7);
@@ -272,7 +272,7 @@ TEST(TimeSelect, EnterHeldFromBeforeConfirmsOnTheFirstFrame) {
   GameRun run;
   run.ctx().playerCode = 4;
   std::snprintf(run.ctx().playerCodeText, sizeof run.ctx().playerCodeText, "D");
-  run.ctx().timeOfDay = 3;
+  run.ctx().timeOfDay = kEvening;
   run.kit.HoldKey(kKeyEnter, 2, kFirstTimeFrame);
   run.RunToFrame(kFirstTimeFrame);
   const GameContext& ctx = run.ctx();
