@@ -15,9 +15,11 @@
 #
 #   <options>
 #     LABELS <label>...      required; see the list below
-#     COST <seconds>         about the seconds a test runs on two quiet cores: ctest starts the
-#                            costliest first, in a fresh build too (later runs go by the times
-#                            it measured), so that a long test does not start last
+#     COST <number>          ctest starts the costliest first (in every run: a cost given here
+#                            outweighs the times ctest measured): about the seconds a test runs
+#                            on two quiet cores; 100 and 80 for the tests that run several
+#                            games at once and so keep both cores busy, 90 for the tests that
+#                            mostly wait, which run beside them, 70 for the package
 #     RUN_SERIAL             runs alone, no other test beside it
 #     ENVIRONMENT <VAR=value>...
 #     TIMEOUT <seconds>
