@@ -1,6 +1,7 @@
 // libFuzzer target for the ranking file: any bytes in "TimeRanking.tr" go through everything in
 // the game that reads the ranking (title board and averages, the race's best-time line, the
-// placing and result texts, the merge on leaving) without harm, and no stored time is lost.
+// placing and result texts, the merge on leaving) without harm, and no stored time is lost. The
+// game runs on the recording kit of the game-code tests, its log switched off for speed.
 //
 // Input: byte 0 flags, byte 1 the player's code, bytes 2..3 the race time, the rest the file.
 //   flag 1  the race finishes (otherwise the car leaves the course in the start area)
@@ -19,11 +20,13 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/flow.h"
 #include "app/game_context.h"
-#include "fuzz/null_kit.h"
+#include "race/race_steps.h"
 #include "ranking/ranking.h"
+#include "tests/recording_kit.h"
 
 namespace {
 
@@ -91,6 +94,23 @@ void CheckStats(const GameContext& ctx) {
   Check(s.ownTimeCount == own, "own count");
 }
 
+// Three draws a ball (x, size, z) spread over their ranges, the same for every input: the kit
+// answers 0 to a draw nobody queued, which would stack every ball at the start.
+std::vector<int> BallDraws(const RaceState& r) {
+  std::vector<int> draws;
+  unsigned random = 1;
+  auto next = [&random](int n) {
+    random = random * 1103515245u + 12345u;
+    return static_cast<int>((random >> 8) % (static_cast<unsigned>(n) + 1u));
+  };
+  for (int i = 0; i < UsedBallCount(r); ++i) {
+    draws.push_back(next(90000));
+    draws.push_back(next(20000));
+    draws.push_back(next(static_cast<int>(r.courseLength * 100.0)));
+  }
+  return draws;
+}
+
 std::string& WorkFolder() {
   static std::string folder;
   return folder;
@@ -147,7 +167,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (std::isfinite(stored) && stored >= 0.0 && stored < 1e7) clock = stored;
   }
 
-  NullKit kit;
+  // The game-code tests' kit with its log off: it answers every call and keeps nothing.
+  RecordingKit kit;
+  kit.SetLogging(false);
   auto ctx = std::make_unique<GameContext>(kit);
   StartUp(*ctx);
   Check(SameBytes(ctx->ranking, expected), "start-up ranking");
@@ -164,6 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // A race: set-up and a first frame with the best-time line, then the end.
   ctx->screenState = kRaceSetup;
+  kit.QueueRandom(BallDraws(ctx->race));
   Check(RunFrame(*ctx), "race set-up frame");
   RaceState& r = ctx->race;
   if (finish) {
@@ -183,9 +206,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // Leaving the result stores the time into the file as it is now, exactly once.
   if (vanish) ::unlink(kRankingFile);
-  kit.SetKeyDown(kKeyBackspace, true);
+  // Keys are read in the frame after the last one presented.
+  kit.HoldKey(kKeyBackspace, kit.frame() + 1, kit.frame() + 1);
   Check(RunFrame(*ctx), "leaving frame");
-  kit.SetKeyDown(kKeyBackspace, false);
   Check(ctx->screenState == kTitle, "back on the title");
   // Re-read, the file gives what the race end placed against, and the time goes in again; not
   // re-read (short, missing or vanished), the table from the race end is written as it is.
@@ -201,7 +224,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The title again, then Escape ends the game.
   Check(RunFrame(*ctx), "title after the race");
   CheckStats(*ctx);
-  kit.SetKeyDown(kKeyEscape, true);
+  kit.HoldKey(kKeyEscape, kit.frame() + 1);
   Check(!RunFrame(*ctx), "Escape on the title");
   return 0;
 }

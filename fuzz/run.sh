@@ -4,7 +4,7 @@
 #   textures; seconds default 60.
 #   mqo      the model reader; the real model files seed the corpus (build-fuzz/corpus)
 #   ranking  the ranking file through the title, the race, the result and the merge on leaving,
-#            against a kit that does nothing (build-fuzz/corpus-ranking)
+#            on the tests' recording kit with its log off (build-fuzz/corpus-ranking)
 #   journals any files in the journal folder beside any ranking, through a read and a store
 #   files    pictures and sounds as files, through the image and WAV readers; the sample files
 #            and the game's own seed the corpus

@@ -24,7 +24,14 @@ set(CPACK_STRIP_FILES ON)
 # As Debian's own tools make a package: its archives compressed with xz (cpack's control archive
 # is remade so by dpkg-deb), and the same bytes from two runs on the same build, every file dated
 # SOURCE_DATE_EPOCH or else the last commit's date, in sorted order.
-set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+# Where dpkg-deb is there to remake the package, cpack leaves its archive uncompressed: the
+# files are compressed once, by dpkg-deb, into the same bytes.
+find_program(DPKG_DEB dpkg-deb)
+if(DPKG_DEB)
+  set(CPACK_DEBIAN_COMPRESSION_TYPE none)
+else()
+  set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+endif()
 set(CPACK_TESVARI_SOURCE_DIR ${CMAKE_SOURCE_DIR})
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_SOURCE_DIR}/deb_date.cmake)
 set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/deb_xz.cmake)

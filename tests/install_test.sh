@@ -22,13 +22,18 @@ done
 mkdir "$work/elsewhere"
 cd "$work/elsewhere"
 export HOME="$work/home" XDG_DATA_HOME="$work/home/data"
-"$work/prefix/bin/tesvari-replay" --frames 60 --shot "60:$work/title.png" > /dev/null
+# The title in the C locale (the original title), and further down on an English desktop.
+title_in() {
+  env -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LANG "$1" \
+    "$work/prefix/bin/tesvari-replay" --frames 60 --shot "60:$2" > /dev/null
+}
+title_in LC_ALL=C "$work/title-c.png"
 
 [ -z "$(ls -A "$work/elsewhere")" ] || { echo "wrote into the folder it was started from"; exit 1; }
 [ -d "$XDG_DATA_HOME/tesvari" ] || { echo "no per-user folder"; exit 1; }
 # The title image (from the installed data) lights the middle of the screen; without the data
 # the middle stays black.
-python3 - "$work/title.png" <<'PY'
+python3 - "$work/title-c.png" <<'PY'
 import sys, zlib, struct
 data = open(sys.argv[1], 'rb').read()
 pos, idat, width, height = 8, b'', 0, 0
@@ -67,11 +72,6 @@ echo "installed game found its data"
 
 # The installed game finds its English catalogue: on an English desktop the title names F1, in
 # the C locale it is the original title.
-title_in() {
-  env -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LANG "$1" \
-    "$work/prefix/bin/tesvari-replay" --frames 60 --shot "60:$2" > /dev/null
-}
-title_in LC_ALL=C "$work/title-c.png"
 title_in LANG=en_US.UTF-8 "$work/title-en.png"
 ! cmp -s "$work/title-c.png" "$work/title-en.png" || { echo "no English title"; exit 1; }
 echo "installed game found its catalogue"

@@ -41,6 +41,9 @@ class RecordingKit final : public Kit, public AddedKeys {
   void FailLoadsMatching(const std::string& pathPart);
   // GetSoundFrequency's answer for every sound (the default is 44100).
   void SetSoundFrequency(int hz) { soundFrequency_ = hz; }
+  // With the log off, the kit plays its script and answers as ever but keeps no line: the
+  // fuzzers run the game at speed on it. Each text handed over is still read to its end.
+  void SetLogging(bool on) { logging_ = on; }
 
   // ---- Log ----
   int frame() const { return frame_; }
@@ -54,6 +57,8 @@ class RecordingKit final : public Kit, public AddedKeys {
   std::vector<std::string> AllCalls(const std::string& op) const;
   int CountCalls(int frame, const std::string& op) const { return static_cast<int>(Calls(frame, op).size()); }
   bool ended() const { return ended_; }
+  // Bytes of the texts drawn while the log was off.
+  size_t textBytes() const { return textBytes_; }
 
   // ---- Formatting helpers, also for building expectations ----
   static std::string Num(double v);   // shortest form of a double
@@ -137,6 +142,8 @@ class RecordingKit final : public Kit, public AddedKeys {
 
   int frame_ = 0;
   bool ended_ = false;
+  bool logging_ = true;
+  size_t textBytes_ = 0;
   int nextHandle_ = 1;
   int closeFrame_ = INT_MAX;
   int soundFrequency_ = 44100;

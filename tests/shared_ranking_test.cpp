@@ -14,16 +14,21 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lock_holder.h"
 #include "ranking/ranking.h"
+#include "ranking/ranking_journal.h"
 
 extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// Games killed at random moments; each kill at a step of its own is proven by the test before.
+constexpr int kKillRounds = 40;
 
 class SharedRanking : public ::testing::Test {
  protected:
@@ -34,10 +39,17 @@ class SharedRanking : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir); }
 
-  // Starts the storing tool with these times; returns its process id.
-  pid_t StartStoring(int code, const std::vector<double>& times, bool lock) {
+  // Starts the storing tool with these times; returns its process id. killAt names the step of
+  // its store at which it kills itself (see store_times.cpp); asNobody runs it as user 65534
+  // when the test runs as root, to whom every folder takes new files.
+  pid_t StartStoring(int code, const std::vector<double>& times, bool lock,
+                     const char* killAt = nullptr, bool asNobody = false) {
     std::vector<std::string> args = {STORE_TIMES_BIN};
     if (!lock) args.push_back("--no-lock");
+    if (killAt != nullptr) {
+      args.push_back("--kill-at");
+      args.push_back(killAt);
+    }
     args.push_back(path);
     args.push_back(std::to_string(code));
     for (double t : times) {
@@ -49,8 +61,59 @@ class SharedRanking : public ::testing::Test {
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = -1;
-    EXPECT_EQ(::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+    if (!asNobody || ::geteuid() != 0) {
+      EXPECT_EQ(::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+      return pid;
+    }
+    pid = ::fork();
+    if (pid == 0) {
+      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(126);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
     return pid;
+  }
+
+  // The thirty places as the next game's board shows them (the file with the journals' times).
+  std::vector<std::pair<double, int>> Shown() {
+    const std::string out = dir + "/shown";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(fd, 1);
+      ::execl(STORE_TIMES_BIN, STORE_TIMES_BIN, "--show", path.c_str(),
+              static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::vector<std::pair<double, int>> places;
+    std::ifstream in(out);
+    double t;
+    int code;
+    while (in >> t >> code) places.emplace_back(t, code);
+    fs::remove(out);
+    return places;
+  }
+
+  std::vector<char> FileBytes() const {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<char>((std::istreambuf_iterator<char>(in)), {});
+  }
+
+  // The names of the "TimeRanking.tr.XXXXXX" temporaries that stores leave in the folder.
+  std::vector<std::string> Temporaries() const {
+    const std::string prefix = "TimeRanking.tr.";
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      const std::string name = entry.path().filename().string();
+      if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0 &&
+          name != "TimeRanking.tr.lock") {
+        names.push_back(name);
+      }
+    }
+    return names;
   }
 
   // Eight games at once, each storing forty times; returns the file's ranking and every time.
@@ -131,26 +194,124 @@ TEST_F(SharedRanking, WithoutTheLockTimesAreLost) {
               LostTimes(raced, all));
 }
 
+bool Holds(const std::vector<std::pair<double, int>>& places, double t, int code) {
+  return std::find(places.begin(), places.end(), std::make_pair(t, code)) != places.end();
+}
+
+std::vector<char> BytesOf(const TimeRanking& r) {
+  const char* p = reinterpret_cast<const char*>(&r);
+  return std::vector<char>(p, p + sizeof r);
+}
+
+// A game killed at each step of its store. Before the new file is renamed over the old one, the
+// file keeps the old ranking, and the temporary left beside it goes with a later store once it
+// is stale; right after, the file holds the new ranking. Where the file is written in place (a
+// folder that takes no new files), a game killed half-way leaves the whole 720 bytes, half new
+// and half old, never a short file. Whatever the file holds, the killed game's time is in its
+// journal: the next game's board shows it and the next store puts it into the file.
 TEST_F(SharedRanking, AGameKilledWhileStoringLeavesTheOldOrTheNewRanking) {
+  enum Leaves { kOld, kNew, kHalfNewHalfOld };
+  struct Case {
+    const char* step;
+    bool inPlace;
+    Leaves leaves;
+  };
+  const Case cases[] = {{"before-rename", false, kOld},
+                        {"after-rename", false, kNew},
+                        {"mid-in-place", true, kHalfNewHalfOld}};
+  const std::string top = dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.step);
+    dir = top + "/" + c.step;
+    path = dir + "/TimeRanking.tr";
+    ASSERT_TRUE(fs::create_directory(dir));
+    TimeRanking before;
+    FillEmptyRanking(before);
+    InsertTime(before, 0, 40.0, 1);
+    InsertTime(before, 1, 50.0, 2);
+    ASSERT_TRUE(WriteRanking(before, path.c_str()));
+    TimeRanking after = before;
+    InsertTime(after, 1, 45.0, 5);
+    if (c.inPlace) {
+      // Shared with everyone, in a folder that takes no new files: no temporary and no lock
+      // file can be made, so the game locks the ranking itself and writes it in place.
+      fs::permissions(top, fs::perms::group_exec | fs::perms::others_exec, fs::perm_options::add);
+      fs::create_directory(path + ".d");
+      fs::permissions(path + ".d", fs::perms::all);
+      fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write |
+                                fs::perms::group_read | fs::perms::group_write |
+                                fs::perms::others_read | fs::perms::others_write);
+      fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                               fs::perms::group_exec | fs::perms::others_read |
+                               fs::perms::others_exec);
+    }
+
+    int status = 0;
+    const pid_t pid = StartStoring(5, {45.0}, true, c.step, c.inPlace);
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
+    ASSERT_NE(status, 126 << 8) << "cannot become user 65534";
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+        << "the store never got to " << c.step << " (status " << status << ")";
+
+    const std::vector<char> bytes = FileBytes();
+    ASSERT_EQ(bytes.size(), 720u);
+    const std::vector<char> old = BytesOf(before), fresh = BytesOf(after);
+    switch (c.leaves) {
+      case kOld:
+        EXPECT_EQ(bytes, old);
+        break;
+      case kNew:
+        EXPECT_EQ(bytes, fresh);
+        break;
+      case kHalfNewHalfOld:
+        EXPECT_TRUE(std::equal(bytes.begin(), bytes.begin() + 360, fresh.begin()));
+        EXPECT_TRUE(std::equal(bytes.begin() + 360, bytes.end(), old.begin() + 360));
+        break;
+    }
+    const std::vector<std::string> left = Temporaries();
+    EXPECT_EQ(left.size(), c.leaves == kOld ? 1u : 0u);
+
+    EXPECT_TRUE(Holds(Shown(), 45.0, 5)) << "the next game's board lacks the killed game's time";
+    // A temporary that has stood for an hour is a killed store's: the next store removes it.
+    const auto longAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const std::string& name : left) fs::last_write_time(fs::path(dir) / name, longAgo);
+    const pid_t next = StartStoring(6, {60.0}, true);
+    ASSERT_EQ(::waitpid(next, &status, 0), next);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    TimeRanking stored;
+    FillEmptyRanking(stored);
+    ASSERT_TRUE(ReadRanking(stored, path.c_str()));
+    EXPECT_EQ(CountInTable(stored, 45.0, 5), 1) << "the next store lacks the killed game's time";
+    EXPECT_EQ(CountInTable(stored, 60.0, 6), 1);
+    EXPECT_EQ(Temporaries(), std::vector<std::string>{});
+  }
+  dir = top;
+  path = dir + "/TimeRanking.tr";
+}
+
+// Games killed at random moments of a store, wherever that falls (the journal, the lock, the
+// temporary, the rename): the file always holds the old ranking or the new one.
+TEST_F(SharedRanking, AGameKilledAtAnyMomentLeavesTheOldOrTheNewRanking) {
   std::mt19937 random(11);
   TimeRanking before;
   FillEmptyRanking(before);
   ASSERT_TRUE(WriteRanking(before, path.c_str()));
   // How long one store takes here, start to end: the kills fall anywhere from the start of a
-  // store to twice its length, so that both the old and the new ranking are seen however fast
-  // the machine is.
+  // store to twice its length.
   const auto start = std::chrono::steady_clock::now();
   const pid_t timed = StartStoring(5, {99.0}, true);
   ::waitpid(timed, nullptr, 0);
-  const int storeMicroseconds = static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(
-                                                     std::chrono::steady_clock::now() - start)
-                                                     .count());
+  const int storeMicroseconds = static_cast<int>(
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                            start)
+          .count());
   FillEmptyRanking(before);
   fs::remove_all(path + ".d");
   ASSERT_TRUE(WriteRanking(before, path.c_str()));
 
   int sawOld = 0, sawNew = 0;
-  for (int round = 0; round < 150; ++round) {
+  for (int round = 0; round < kKillRounds; ++round) {
     const double t = 30.0 + round * 0.25;
     TimeRanking after = before;
     InsertTime(after, FindPlace(after, t), t, 5);
@@ -163,42 +324,18 @@ TEST_F(SharedRanking, AGameKilledWhileStoringLeavesTheOldOrTheNewRanking) {
     // (as it should), which this test of the file's replacement leaves out.
     fs::remove_all(path + ".d");
 
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+    const std::vector<char> bytes = FileBytes();
     ASSERT_EQ(bytes.size(), 720u) << "round " << round;
-    if (std::memcmp(bytes.data(), &before, 720) == 0) {
+    if (bytes == BytesOf(before)) {
       ++sawOld;
     } else {
-      ASSERT_EQ(std::memcmp(bytes.data(), &after, 720), 0) << "round " << round;
+      ASSERT_EQ(bytes, BytesOf(after)) << "round " << round;
       ++sawNew;
       before = after;
     }
   }
-  std::printf("[ measure  ] 150 killed games: %d left the old ranking, %d the new one\n", sawOld,
-              sawNew);
-  EXPECT_GT(sawOld, 0) << "no kill fell before a store's rename";
-  EXPECT_GT(sawNew, 0) << "no store got as far as its rename";
-
-  // The killed stores' temporaries, once stale, go with the next store.
-  const std::string prefix = "TimeRanking.tr.";
-  auto temporaries = [&] {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-      const std::string name = entry.path().filename().string();
-      if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0 &&
-          name != "TimeRanking.tr.lock") {
-        names.push_back(name);
-      }
-    }
-    return names;
-  };
-  const std::vector<std::string> left = temporaries();
-  std::printf("[ measure  ] %zu temporaries left by the killed games\n", left.size());
-  const auto longAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
-  for (const std::string& name : left) fs::last_write_time(fs::path(dir) / name, longAgo);
-  const pid_t pid = StartStoring(5, {99.0}, true);
-  ASSERT_EQ(::waitpid(pid, nullptr, 0), pid);
-  EXPECT_EQ(temporaries(), std::vector<std::string>{});
+  std::printf("[ measure  ] %d killed games: %d left the old ranking, %d the new one\n",
+              kKillRounds, sawOld, sawNew);
 }
 
 // Another game holds the lock and is stopped (suspended, or hung on a dead share): a game that

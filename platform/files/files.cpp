@@ -69,7 +69,15 @@ bool IsTemporaryOf(const std::string& name, const std::string& base) {
   return !allLower;
 }
 
+StoreHook storeHook = nullptr;
+
+void AtStep(StoreStep step, int fd = -1, const void* data = nullptr, size_t size = 0) {
+  if (storeHook != nullptr) storeHook(step, fd, data, size);
+}
+
 }  // namespace
+
+void SetStoreHook(StoreHook hook) { storeHook = hook; }
 
 long ReadStart(const std::string& path, void* data, size_t size) {
   const int fd = OpenRegular(path, O_RDONLY);
@@ -150,6 +158,7 @@ bool OverwriteInPlace(const std::string& path, const void* data, size_t size) {
   struct stat st;
   const int fd = OpenRegular(path, O_WRONLY | O_NOFOLLOW, &st);
   if (fd < 0) return false;
+  AtStep(StoreStep::kInPlaceWrite, fd, data, size);
   bool ok = WriteAllAt(fd, data, size, 0, true);
   if (ok && st.st_size > static_cast<off_t>(size)) ok = ::ftruncate(fd, size) == 0;
   return (::close(fd) == 0) && ok;
@@ -210,7 +219,11 @@ bool StoreFile(const std::string& path, const void* data, size_t size) {
     // I/O error) could stop half-way, so the old file is left whole.
     return isFile && (error == ENOSPC || error == EDQUOT) && OverwriteInPlace(path, data, size);
   }
-  if (::rename(temp.c_str(), path.c_str()) == 0) return true;
+  AtStep(StoreStep::kBeforeRename);
+  if (::rename(temp.c_str(), path.c_str()) == 0) {
+    AtStep(StoreStep::kAfterRename);
+    return true;
+  }
   ::unlink(temp.c_str());
   // A sticky folder refuses to replace another user's file.
   return isFile && OverwriteInPlace(path, data, size);

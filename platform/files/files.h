@@ -44,6 +44,15 @@ bool StoreFile(const std::string& path, const void* data, size_t size);
 // off whatever lies beyond them; never empties the file on the way.
 bool OverwriteInPlace(const std::string& path, const void* data, size_t size);
 
+// The steps of a store at which a test program may stop the game, as a kill would: the new
+// file written beside the old one and not yet renamed over it, just renamed, and the bytes about
+// to be written over the old file in place. Only the ranking tests' storing tool sets a hook,
+// before its first store; the game never does, and then a store only tests for none.
+enum class StoreStep { kBeforeRename, kAfterRename, kInPlaceWrite };
+// At kInPlaceWrite the hook also gets the open file and the bytes that go at its start.
+using StoreHook = void (*)(StoreStep step, int fd, const void* data, size_t size);
+void SetStoreHook(StoreHook hook);
+
 constexpr int kStaleSeconds = 10;  // a store takes milliseconds; an older temporary is dead
 void RemoveStaleTemporaries(const std::string& path);
 

@@ -102,20 +102,38 @@ double MeanBrightness(const RgbaImage& image) {
   return sum / (image.pixels.size() / 4 * 3);
 }
 
+struct PlayedGame {
+  std::string dir;
+  ReplayRun run;
+};
+
 class Road : public ::testing::Test {
  protected:
-  void TearDown() override {
-    for (const std::string& dir : dirs) fs::remove_all(dir);
+  // The road played once for the suite, side by side with a second game of the same seed that
+  // stops right after its race is set up; the cases look at the two.
+  static void SetUpTestSuite() {
+    road = new PlayedGame{MakeWorkFolder(), {}};
+    upToTheRace = new PlayedGame{MakeWorkFolder(), {}};
+    auto other = std::async(std::launch::async, RunReplay, upToTheRace->dir,
+                            std::vector<std::string>{"--frames",
+                                                     std::to_string(kRaceSetupFrame + 2)});
+    road->run = RunReplay(road->dir, {"--shot", "349:race.png", "--shot", "420:result.png",
+                                      "--shot", "445:title.png"});
+    upToTheRace->run = other.get();
   }
-  std::vector<std::string> dirs;
+  static void TearDownTestSuite() {
+    for (PlayedGame* game : {road, upToTheRace}) {
+      fs::remove_all(game->dir);
+      delete game;
+    }
+  }
+  static inline PlayedGame* road = nullptr;
+  static inline PlayedGame* upToTheRace = nullptr;
 };
 
 TEST_F(Road, AGameFromTheTitleToARetirementAndBack) {
-  const std::string dir = MakeWorkFolder();
-  dirs.push_back(dir);
-  const ReplayRun run =
-      RunReplay(dir, {"--shot", "349:race.png", "--shot", "420:result.png", "--shot",
-                      "445:title.png"});
+  const std::string& dir = road->dir;
+  const ReplayRun& run = road->run;
   ASSERT_EQ(run.status, 0) << run.output;
 
   // Every screen of the road, for exactly as long as the flow says; Escape ended the game on
@@ -171,18 +189,14 @@ TEST_F(Road, AGameFromTheTitleToARetirementAndBack) {
   EXPECT_LT(Pixel(result, 50, 300).r, 40);
 }
 
+// The layout is written as the race is set up: the road's game and the game that stopped right
+// after its set-up wrote the same one.
 TEST_F(Road, TheSameSeedLaysOutTheSameBalls) {
-  const std::string first = MakeWorkFolder();
-  const std::string second = MakeWorkFolder();
-  dirs = {first, second};
-  // The layout is written as the race is set up; the two games run side by side.
-  const std::vector<std::string> upToTheRace = {"--frames", std::to_string(kRaceSetupFrame + 2)};
-  auto other = std::async(std::launch::async, RunReplay, second, upToTheRace);
-  ASSERT_EQ(RunReplay(first, upToTheRace).status, 0);
-  ASSERT_EQ(other.get().status, 0);
-  const std::vector<char> a = Bytes(first + "/excd.ex");
+  ASSERT_EQ(road->run.status, 0) << road->run.output;
+  ASSERT_EQ(upToTheRace->run.status, 0) << upToTheRace->run.output;
+  const std::vector<char> a = Bytes(road->dir + "/excd.ex");
   ASSERT_EQ(a.size(), 3600u);
-  EXPECT_EQ(a, Bytes(second + "/excd.ex"));
+  EXPECT_EQ(a, Bytes(upToTheRace->dir + "/excd.ex"));
 }
 
 }  // namespace

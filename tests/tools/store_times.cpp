@@ -1,12 +1,17 @@
 // store_times.cpp -- stores race times into a ranking file exactly as the game does when the
 // player leaves the result, so that tests can run many storing games at once.
 //
-//   tesvari-store-times [--no-lock] FILE CODE TIME...
+//   tesvari-store-times [--no-lock] [--kill-at STEP] FILE CODE TIME...
 //   tesvari-store-times --show FILE      prints the thirty places as the game's board has them
+//
+// --kill-at ends the program with SIGKILL at that step of its first store into the file, as a
+// game killed there: before-rename (the new file written beside the old one), after-rename, or
+// mid-in-place (half of the bytes written over the old file, where it is written in place).
 //
 // Between two times it runs "frames" of about a millisecond: a time that waits for another
 // game's lock is tried again once a frame, as on the game's title, and the next race ends once
 // it is stored or after two seconds of title. At the end it quits as the game does.
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -23,6 +28,33 @@ void Frame() { ::usleep(1000 + static_cast<useconds_t>(std::rand() % 1000)); }
 // How long the player stays on the title before the next race, at most: counted in time, not
 // frames, so that a loaded machine's late wake-ups do not stretch it.
 constexpr long kTitleMs = 2000;
+
+files::StoreStep killStep;
+
+void KillAtStep(files::StoreStep step, int fd, const void* data, size_t size) {
+  if (step != killStep) return;
+  if (step == files::StoreStep::kInPlaceWrite && ::pwrite(fd, data, size / 2, 0) < 0) {
+    std::perror("tesvari-store-times: half of the in-place write");
+  }
+  ::raise(SIGKILL);
+}
+
+// Sets the hook for a --kill-at step; false for a name that is none.
+bool KillAt(const char* name) {
+  const struct {
+    const char* name;
+    files::StoreStep step;
+  } steps[] = {{"before-rename", files::StoreStep::kBeforeRename},
+               {"after-rename", files::StoreStep::kAfterRename},
+               {"mid-in-place", files::StoreStep::kInPlaceWrite}};
+  for (const auto& s : steps) {
+    if (std::strcmp(name, s.name) != 0) continue;
+    killStep = s.step;
+    files::SetStoreHook(KillAtStep);
+    return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -50,9 +82,15 @@ int main(int argc, char** argv) {
     lock = false;
     ++arg;
   }
-  if (argc - arg < 3) {
+  bool usable = true;
+  if (arg + 1 < argc && std::strcmp(argv[arg], "--kill-at") == 0) {
+    usable = KillAt(argv[arg + 1]);
+    arg += 2;
+  }
+  if (!usable || argc - arg < 3) {
     std::fprintf(stderr,
-                 "usage: tesvari-store-times [--no-lock] FILE CODE TIME...\n"
+                 "usage: tesvari-store-times [--no-lock] [--kill-at before-rename|after-rename|"
+                 "mid-in-place] FILE CODE TIME...\n"
                  "       tesvari-store-times --show FILE\n");
     return 2;
   }

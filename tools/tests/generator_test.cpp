@@ -29,26 +29,23 @@ std::string RunGenerator(const std::string& name) {
   return dir;
 }
 
+// Two runs in two processes: the program, and the generator in this test program (whose files
+// the other tests read). Nothing of one run (time, memory, the folder written) reaches the other.
 TEST(Generator, TwoRunsWriteTheSameFilesByteForByte) {
-  const std::string first = RunGenerator("tesvari_datagen_run1_");
-  const std::string second = RunGenerator("tesvari_datagen_run2_");
+  const std::string run = RunGenerator("tesvari_datagen_run_");
   std::set<std::string> expected;
   for (const auto* list : {&datagen_test::CatalogueImages(), &datagen_test::CatalogueModels(),
                            &datagen_test::CatalogueSounds()})
     expected.insert(list->begin(), list->end());
-  EXPECT_EQ(FilesIn(first), expected);
-  EXPECT_EQ(FilesIn(second), expected);
+  EXPECT_EQ(FilesIn(run), expected);
+  EXPECT_EQ(FilesIn(datagen_test::GeneratedDir()), expected);
   for (const std::string& name : expected) {
-    std::vector<uint8_t> a = ReadBytes(first + "/" + name), b = ReadBytes(second + "/" + name);
+    const std::vector<uint8_t> a = ReadBytes(run + "/" + name);
     EXPECT_FALSE(a.empty()) << name;
-    EXPECT_TRUE(a == b) << name << " differs between runs";
+    EXPECT_TRUE(a == ReadBytes(datagen_test::GeneratedDir() + "/" + name))
+        << name << " differs between runs";
   }
-  // The in-process generator (used by the other tests) writes the same bytes as the program.
-  for (const std::string& name : expected)
-    EXPECT_TRUE(ReadBytes(first + "/" + name) == ReadBytes(datagen_test::GeneratedDir() + "/" + name))
-        << name;
-  fs::remove_all(first);
-  fs::remove_all(second);
+  fs::remove_all(run);
 }
 
 TEST(Generator, RefusesAMissingOutputArgument) {

@@ -1,4 +1,6 @@
-// The ranking block: placing, insertion, counting, statistics and the file.
+// ranking_block_test.cpp -- the 720-byte ranking block: placing, insertion, counting and
+// statistics (RankingBlock), and its file as ReadRanking and WriteRanking read and write it
+// (RankingBlockFile).
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -40,7 +42,7 @@ void PutFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-class RankingFile : public ::testing::Test {
+class RankingBlockFile : public ::testing::Test {
  protected:
   void SetUp() override {
     char templ[] = "/tmp/tesvari-ranking-XXXXXX";
@@ -54,7 +56,7 @@ class RankingFile : public ::testing::Test {
   std::string dir, path;
 };
 
-TEST(Ranking, EmptyFillHasThirtyEmptySlotsAndAZeroTail) {
+TEST(RankingBlock, EmptyFillHasThirtyEmptySlotsAndAZeroTail) {
   TimeRanking r;
   std::memset(&r, 0xAB, sizeof r);
   FillEmptyRanking(r);
@@ -70,7 +72,7 @@ TEST(Ranking, EmptyFillHasThirtyEmptySlotsAndAZeroTail) {
   EXPECT_EQ(CountEntries(r), 0);
 }
 
-TEST(Ranking, FindPlaceIsTheFirstSlowerSlotSoEqualTimesGoAfter) {
+TEST(RankingBlock, FindPlaceIsTheFirstSlowerSlotSoEqualTimesGoAfter) {
   const TimeRanking r = RankingOf({40.0, 41.0, 41.0, 43.5, 50.0});
   struct Case {
     double t;
@@ -84,7 +86,7 @@ TEST(Ranking, FindPlaceIsTheFirstSlowerSlotSoEqualTimesGoAfter) {
   for (const Case& c : cases) EXPECT_EQ(FindPlace(r, c.t), c.place) << "time " << c.t;
 }
 
-TEST(Ranking, AFullRankingHasNoPlaceForATimeNotFasterThanPlaceThirty) {
+TEST(RankingBlock, AFullRankingHasNoPlaceForATimeNotFasterThanPlaceThirty) {
   std::vector<double> times;
   for (int i = 0; i < 30; ++i) times.push_back(30.0 + i);
   const TimeRanking r = RankingOf(times);
@@ -94,7 +96,7 @@ TEST(Ranking, AFullRankingHasNoPlaceForATimeNotFasterThanPlaceThirty) {
   EXPECT_EQ(FindPlace(r, 58.99), 29);
 }
 
-TEST(Ranking, InsertShiftsDownAndPushesPlaceThirtyIntoSlotThirty) {
+TEST(RankingBlock, InsertShiftsDownAndPushesPlaceThirtyIntoSlotThirty) {
   std::vector<double> times;
   for (int i = 0; i < 30; ++i) times.push_back(30.0 + i);
   TimeRanking r = RankingOf(times);
@@ -120,7 +122,7 @@ TEST(Ranking, InsertShiftsDownAndPushesPlaceThirtyIntoSlotThirty) {
   for (int i = 1; i < 30; ++i) EXPECT_LE(r.rankTime[i - 1], r.rankTime[i]);
 }
 
-TEST(Ranking, AnEqualTimeIsStoredAfterTheOlderEntry) {
+TEST(RankingBlock, AnEqualTimeIsStoredAfterTheOlderEntry) {
   TimeRanking r = RankingOf({40.0, 41.0, 42.0, 43.0, 44.0, 45.0});
   InsertTime(r, FindPlace(r, 44.0), 44.0, 26);
   EXPECT_EQ(r.rankTime[4], 44.0);
@@ -130,7 +132,7 @@ TEST(Ranking, AnEqualTimeIsStoredAfterTheOlderEntry) {
   EXPECT_EQ(CountEntries(r), 7);
 }
 
-TEST(Ranking, StatisticsAverageEachCodeAndTheOwnCodeOnly) {
+TEST(RankingBlock, StatisticsAverageEachCodeAndTheOwnCodeOnly) {
   TimeRanking r;
   FillEmptyRanking(r);
   r.rankTime[0] = 40.5, r.rankCode[0] = 2;   // B
@@ -173,7 +175,7 @@ std::vector<uint8_t> HandMadeFile() {
   return bytes;
 }
 
-TEST_F(RankingFile, ReadsAndWritesTheBlockByteForByte) {
+TEST_F(RankingBlockFile, ReadsAndWritesTheBlockByteForByte) {
   const std::vector<uint8_t> original = HandMadeFile();
   PutFile(path, original);
   TimeRanking r;
@@ -191,7 +193,7 @@ TEST_F(RankingFile, ReadsAndWritesTheBlockByteForByte) {
   EXPECT_EQ(FileBytes(path), original);
 }
 
-TEST_F(RankingFile, AMissingEmptyOrShortFileReplacesNothing) {
+TEST_F(RankingBlockFile, AMissingEmptyOrShortFileReplacesNothing) {
   TimeRanking r = RankingOf({40.0, 45.0});
   const TimeRanking before = r;
 
@@ -205,7 +207,7 @@ TEST_F(RankingFile, AMissingEmptyOrShortFileReplacesNothing) {
   EXPECT_EQ(std::memcmp(&r, &before, sizeof r), 0) << "no slot comes from a short file";
 }
 
-TEST_F(RankingFile, ALongerFileGivesItsFirst720Bytes) {
+TEST_F(RankingBlockFile, ALongerFileGivesItsFirst720Bytes) {
   std::vector<uint8_t> bytes = HandMadeFile();
   bytes.push_back(0x55);
   PutFile(path, bytes);
@@ -215,7 +217,7 @@ TEST_F(RankingFile, ALongerFileGivesItsFirst720Bytes) {
   EXPECT_EQ(r.rankTime[0], 41.25);
 }
 
-TEST_F(RankingFile, WritingCreatesTheFileAndLeavesNoTemporaryFileBehind) {
+TEST_F(RankingBlockFile, WritingCreatesTheFileAndLeavesNoTemporaryFileBehind) {
   const TimeRanking r = RankingOf({33.0});
   ASSERT_TRUE(WriteRanking(r, path.c_str()));
   EXPECT_EQ(fs::file_size(path), 720u);
@@ -227,7 +229,7 @@ TEST_F(RankingFile, WritingCreatesTheFileAndLeavesNoTemporaryFileBehind) {
   EXPECT_EQ(files, 1);
 }
 
-TEST_F(RankingFile, AFailedWriteLeavesTheOldFileWholeAndNoTemporaryFile) {
+TEST_F(RankingBlockFile, AFailedWriteLeavesTheOldFileWholeAndNoTemporaryFile) {
   const std::vector<uint8_t> original = HandMadeFile();
   PutFile(path, original);
   const TimeRanking r = RankingOf({10.0, 11.0});
@@ -267,7 +269,7 @@ bool WritesAsAnOrdinaryUser(const TimeRanking& ranking, const std::string& path)
   return WIFEXITED(status) && WEXITSTATUS(status) == 1;
 }
 
-TEST_F(RankingFile, AReadOnlyRankingFileIsNotReplaced) {
+TEST_F(RankingBlockFile, AReadOnlyRankingFileIsNotReplaced) {
   const std::vector<uint8_t> original = HandMadeFile();
   PutFile(path, original);
   ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);  // the folder takes new files from anyone
@@ -279,7 +281,7 @@ TEST_F(RankingFile, AReadOnlyRankingFileIsNotReplaced) {
   EXPECT_NE(FileBytes(path), original);
 }
 
-TEST_F(RankingFile, ADirectoryInPlaceOfTheFileIsLeftAlone) {
+TEST_F(RankingBlockFile, ADirectoryInPlaceOfTheFileIsLeftAlone) {
   fs::create_directory(path);
   TimeRanking r = RankingOf({40.0});
   EXPECT_FALSE(ReadRanking(r, path.c_str()));
@@ -288,7 +290,7 @@ TEST_F(RankingFile, ADirectoryInPlaceOfTheFileIsLeftAlone) {
   EXPECT_TRUE(fs::is_directory(path));
 }
 
-TEST_F(RankingFile, WritingKeepsTheFilesPermissions) {
+TEST_F(RankingBlockFile, WritingKeepsTheFilesPermissions) {
   PutFile(path, HandMadeFile());
   ASSERT_EQ(::chmod(path.c_str(), 0664), 0);
   ASSERT_TRUE(WriteRanking(RankingOf({12.0}), path.c_str()));

@@ -1,4 +1,4 @@
-// ranking_file_test.cpp -- the game's own files where the folder holds something odd: FIFOs,
+// game_files_test.cpp -- the game's own files where the folder holds something odd: FIFOs,
 // links, a held lock, a folder that refuses new files, another user's file, temporaries of
 // killed stores. The game must never block, never write through a link it does not mean, and
 // never lose or overwrite a stored time.
