@@ -13,24 +13,35 @@ void FrameState::RequestClear(unsigned framebuffer, int width, int height) {
   r_ = g_ = b_ = 0.0f;
 }
 
-bool FrameState::TakeOverClear(int x, int y, int width, int height, float r, float g, float b) {
-  // Held text lies on the picture before the rectangle does: it is drawn over the clear first.
-  if (!text_.empty() || !pending_ || x > 0 || y > 0 || x + width < width_ ||
-      y + height < height_) {
-    return false;
-  }
-  r_ = r;
-  g_ = g;
-  b_ = b;
-  return true;
-}
-
 void FrameState::PrepareToDraw() {
   if (pending_) CarryOutClear();
   if (!text_.empty()) {
     const std::vector<TextQuad> quads = text_.Take(framesBegun_);
     textPass_.Draw(quads, text_.texture(), text_.blend(), text_.target());
   }
+}
+
+void FrameState::ClearRectangle(int x, int y, int width, int height, float r, float g,
+                                float b) {
+  if (CanTakeOverClear(x, y, width, height)) {
+    r_ = r;
+    g_ = g;
+    b_ = b;
+    return;
+  }
+  PrepareToDraw();
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(x, y, width, height);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glClearColor(r, g, b, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glDisable(GL_SCISSOR_TEST);
+}
+
+bool FrameState::CanTakeOverClear(int x, int y, int width, int height) const {
+  // Held text lies on the picture before the rectangle does: it is drawn over the clear first.
+  return text_.empty() && pending_ && x <= 0 && y <= 0 && x + width >= width_ &&
+         y + height >= height_;
 }
 
 void FrameState::HoldText(unsigned texture, const BlendState& blend, const TextQuad& quad) {
@@ -52,11 +63,6 @@ bool FrameState::TextReads(unsigned texture) {
 
 bool FrameState::TextDrawnFrom(unsigned texture) {
   return text_.DrawnFrom(texture, framesBegun_);
-}
-
-void FrameState::Drop() {
-  pending_ = false;
-  text_.Drop();
 }
 
 void FrameState::CarryOutClear() {

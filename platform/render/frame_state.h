@@ -10,7 +10,8 @@
 //
 // The kit owns one and hands it to both renderers. Every drawing into the picture, every read
 // of it and the showing of the frame begin with PrepareToDraw: the renderers each call it from
-// the one place their drawing goes through, the kit before it reads or presents.
+// the one place their drawing goes through (Render2D's quads, Render3D's lit models; clears of
+// a part of the picture are made here), the kit before it reads or presents.
 #pragma once
 
 #include "platform/render/blend.h"
@@ -27,13 +28,13 @@ class FrameState {
   // Records a clear of the picture (colour black, depth far) in `framebuffer`, width x height.
   // Text still held belongs to the picture before it and is drawn first.
   void RequestClear(unsigned framebuffer, int width, int height);
-  // A clear of the colour to (r, g, b) over the rectangle from (x, y), GL rows from the bottom:
-  // when it covers the whole picture while a clear is pending and no text waits, it becomes the
-  // pending clear's colour and true is returned; otherwise nothing changes.
-  bool TakeOverClear(int x, int y, int width, int height, float r, float g, float b);
   // Carries out a pending clear, then the held text; the framebuffer binding and the scissor
   // and mask states are left as they were.
   void PrepareToDraw();
+  // Clears the colour to (r, g, b) over the rectangle from (x, y), GL rows from the bottom,
+  // after whatever is held back. Over the whole picture while the frame's clear is pending and
+  // no text waits (the race's sky), it only changes the colour that clear will use.
+  void ClearRectangle(int x, int y, int width, int height, float r, float g, float b);
 
   // ---- Held text ----
   // False without the text shader: text is then not drawn at all.
@@ -48,16 +49,13 @@ class FrameState {
   bool TextReads(unsigned texture);
   bool TextDrawnFrom(unsigned texture);
 
-  // How many clears have been requested: a frame's count.
-  unsigned long framesBegun() const { return framesBegun_; }
-  // Forgets a pending clear and held text: their context is going away.
-  void Drop();
-
  private:
+  // Whether a clear of the rectangle can be the pending clear's colour instead.
+  bool CanTakeOverClear(int x, int y, int width, int height) const;
   void CarryOutClear();
 
   bool pending_ = false;
-  unsigned long framesBegun_ = 0;
+  unsigned long framesBegun_ = 0;  // clears requested: what text of a frame has drawn from
   unsigned framebuffer_ = 0;
   int width_ = 0, height_ = 0;
   float r_ = 0.0f, g_ = 0.0f, b_ = 0.0f;

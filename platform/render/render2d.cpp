@@ -231,18 +231,10 @@ void Render2D::ClearRectangle(int x1, int y1, int x2, int y2, unsigned color) {
   y1 = std::clamp(y1, 0, kScreen2DHeight);
   y2 = std::clamp(y2, 0, kScreen2DHeight);
   if (x1 >= x2 || y1 >= y2) return;
-  const float r = ((color >> 16) & 0xFF) / 255.0f, g = ((color >> 8) & 0xFF) / 255.0f,
-              b = (color & 0xFF) / 255.0f;
-  // GL counts rows from the bottom. A rectangle over the whole picture right after the frame's
-  // clear (the race's sky) only changes the colour that clear will use.
-  if (frame_.TakeOverClear(x1, kScreen2DHeight - y2, x2 - x1, y2 - y1, r, g, b)) return;
-  frame_.PrepareToDraw();
-  glEnable(GL_SCISSOR_TEST);
-  glScissor(x1, kScreen2DHeight - y2, x2 - x1, y2 - y1);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glClearColor(r, g, b, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT);
-  glDisable(GL_SCISSOR_TEST);
+  // GL counts rows from the bottom.
+  frame_.ClearRectangle(x1, kScreen2DHeight - y2, x2 - x1, y2 - y1,
+                        ((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f,
+                        (color & 0xFF) / 255.0f);
 }
 
 // ---- The one draw call ----

@@ -38,7 +38,6 @@ class TextBatch {
   void Add(const TextQuad& quad) { quads_.push_back(quad); }
   // Hands the held quads over for drawing; their texture counts as drawn from in `frame`.
   std::vector<TextQuad> Take(unsigned long frame);
-  void Drop() { quads_.clear(); }
 
   unsigned texture() const { return texture_; }
   const BlendState& blend() const { return blend_; }
