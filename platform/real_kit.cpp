@@ -3,17 +3,18 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <epoxy/gl.h>
 
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <random>
 
+#include "platform/render/frame_state.h"
+#include "platform/render/present.h"
 #include "platform/render/render2d.h"
 #include "platform/render/render3d.h"
-#include "platform/text/sjis.h"
 #include "platform/sound/sound.h"
+#include "platform/text/sjis.h"
 #include "platform/text/text.h"
 #include "platform/window/window.h"
 
@@ -70,6 +71,10 @@ int RealKit::InitLibrary() {
   const bool gl = window_->Open();
   started_ = gl;
   if (gl) {
+    // Both parts draw through the frame state: any from before go before it is made anew.
+    Stop2DPart();
+    Stop3DPart();
+    frame_ = std::make_unique<FrameState>();
     Start2DPart();
     Start3DPart();
   }
@@ -86,17 +91,27 @@ void RealKit::SetMouseCursorVisible(int visible) { window_->SetCursorVisible(vis
 
 int RealKit::PresentFrame() {
   if (presentHook_) presentHook_();
+  if (frame_) frame_->PrepareToDraw();
   return window_->Present();
 }
+
 int RealKit::ProcessWindowMessages() { return window_->ProcessMessages(); }
-int RealKit::ClearFrame() { return window_->Clear(); }
+
+int RealKit::ClearFrame() {
+  unsigned framebuffer = 0;
+  if (!frame_ || !window_->BindPicture(framebuffer)) return -1;
+  // Carried out by the first drawing or reading of the picture (see frame_state.h).
+  frame_->RequestClear(framebuffer, window_->width(), window_->height());
+  return 0;
+}
 
 int RealKit::EndLibrary() {
   StopSoundPart();
-  // The 2D part may still hold back a draw, which it makes as it lets its textures go and
-  // which puts back whatever GL state was bound: the 3D part's programs must still be there.
+  // Text the frame still holds back is drawn as the 2D part lets its textures go, and puts back
+  // whatever GL state was bound: the 3D part's programs must still be there.
   Stop2DPart();
   Stop3DPart();
+  frame_.reset();  // what it still holds back goes with the context
   if (window_) window_->Close();
   SDL_Quit();
   return 0;
@@ -140,11 +155,7 @@ void RealKit::SeedRandom(unsigned seed) {
   Generator().seed(seed);
 }
 
-std::string RealKit::RendererName() {
-  if (!HasGL()) return "";
-  const GLubyte* name = glGetString(GL_RENDERER);
-  return name != nullptr ? reinterpret_cast<const char*>(name) : "";
-}
+std::string RealKit::RendererName() { return HasGL() ? CurrentRendererName() : ""; }
 
 int RealKit::SampleCount() const { return HasGL() ? window_->samples() : 0; }
 
@@ -154,10 +165,15 @@ std::vector<uint8_t> RealKit::ReadShownPixels(int& width, int& height) {
   return window_->ReadShownPixels(width, height);
 }
 
+std::vector<uint8_t> RealKit::ReadPicture(int x, int y, int width, int height) {
+  if (frame_) frame_->PrepareToDraw();
+  return window_->ReadPixels(x, y, width, height);
+}
+
 unsigned RealKit::ReadPixel(int x, int y) {
   if (!HasGL()) return 0;
   // One pixel read back, not the whole picture: pixel tests ask for thousands.
-  const std::vector<uint8_t> rows = window_->ReadPixels(x, y, 1, 1);
+  const std::vector<uint8_t> rows = ReadPicture(x, y, 1, 1);
   if (rows.size() != 4) return 0;
   const uint8_t* p = rows.data();
   return (unsigned{p[0]} << 24) | (unsigned{p[1]} << 16) | (unsigned{p[2]} << 8) | p[3];
@@ -165,7 +181,7 @@ unsigned RealKit::ReadPixel(int x, int y) {
 
 bool RealKit::SaveScreenshot(const char* path) {
   if (!HasGL()) return false;
-  std::vector<uint8_t> rows = window_->ReadPixels();
+  std::vector<uint8_t> rows = ReadPicture(0, 0, window_->width(), window_->height());
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
       rows.data(), window_->width(), window_->height(), 32, window_->width() * 4,
       SDL_PIXELFORMAT_RGBA32);

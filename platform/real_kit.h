@@ -1,12 +1,13 @@
 // real_kit.h -- the kit on Linux: SDL2 window and input, OpenGL 3.3 drawing, OpenAL sound.
 //
 // The operations are defined by concern, each file over the part that does the work:
-//   real_kit.cpp        window, frame pacing, keyboard, random numbers   over window/
-//   real_kit_2d.cpp     images, rectangles, blend modes, text            over render/render2d, text/
-//   real_kit_3d.cpp     models, camera, lights, shadow maps: each operation reads and writes the
-//                       scene record of render/render3d.h, which holds the GL work they share
-//   real_kit_sound.cpp  sounds                                           over sound/
-// Only platform/ includes SDL, OpenGL or OpenAL headers.
+//   real_kit.cpp        window, frame pacing, keyboard, random numbers  over window/
+//   real_kit_2d.cpp     images, rectangles, blend modes, text           over render/render2d, text/
+//   real_kit_3d.cpp     models, camera, lights, shadow maps             over render/render3d
+//   real_kit_sound.cpp  sounds                                          over sound/
+// What a frame holds back from GL (its clear, its lines of text) is in one FrameState
+// (render/frame_state.h) that the kit owns and both renderers draw through. Only platform/
+// includes SDL, OpenGL or OpenAL headers; only platform/render/ makes OpenGL calls.
 #pragma once
 
 #include <cstdint>
@@ -19,9 +20,10 @@
 #include "platform/kit.h"
 
 class Window;
+class FrameState;
 class Render2D;
 class TextRenderer;
-struct Render3D;
+class Render3D;
 class SoundSystem;
 
 class RealKit final : public Kit, public AddedKeys {
@@ -58,6 +60,9 @@ class RealKit final : public Kit, public AddedKeys {
   // stderr and the game ends at its first frame.
   bool started() const { return started_; }
   SoundSystem* sound() { return sound_.get(); }
+  // What the frame holds back (its clear, its text), for tests that draw or read with GL
+  // themselves or with renderers of their own; null without GL.
+  FrameState* frame() { return frame_.get(); }
 
   // ---- Kit ----
   void SetScreenMode(int width, int height, int colorBits, int refreshRate) override;
@@ -129,6 +134,8 @@ class RealKit final : public Kit, public AddedKeys {
  private:
   // True once InitLibrary made a GL context: drawing calls do nothing without one.
   bool HasGL() const;
+  // The picture as drawn so far, RGBA rows top first, once what the frame holds back is drawn.
+  std::vector<uint8_t> ReadPicture(int x, int y, int width, int height);
   // Each part starts (in InitLibrary) and stops (in EndLibrary) in its own file.
   void Start2DPart();
   void Stop2DPart();
@@ -138,6 +145,7 @@ class RealKit final : public Kit, public AddedKeys {
   void StopSoundPart();
 
   std::unique_ptr<Window> window_;
+  std::unique_ptr<FrameState> frame_;  // while there is GL
   std::unique_ptr<Render2D> render2d_;
   std::unique_ptr<TextRenderer> text_;
   std::unique_ptr<Render3D> render3d_;

@@ -4,12 +4,13 @@
 #include "platform/files/game_folder.h"
 #include "platform/readers/load_report.h"
 #include "platform/real_kit.h"
+#include "platform/render/frame_state.h"
 #include "platform/render/render2d.h"
 #include "platform/text/text.h"
 
 void RealKit::Start2DPart() {
   Stop2DPart();
-  render2d_ = std::make_unique<Render2D>();
+  render2d_ = std::make_unique<Render2D>(*frame_);
   text_ = std::make_unique<TextRenderer>(*render2d_);
 }
 

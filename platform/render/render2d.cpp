@@ -1,5 +1,5 @@
 // render2d.cpp -- images and rectangles as textured quads in one small shader; the text
-// bitmaps' part is in render2d_text.cpp.
+// bitmaps' part is in render2d_coverage.cpp.
 #include "platform/render/render2d.h"
 
 #include <epoxy/gl.h>
@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/render/frame_clear.h"
+#include "platform/render/frame_state.h"
 #include "platform/render/gl_checks.h"
 #include "platform/render/gl_util.h"
 #include "platform/readers/image_file.h"
@@ -98,7 +98,7 @@ void SetColorUniform(int location, unsigned color) {
 
 }  // namespace
 
-Render2D::Render2D() {
+Render2D::Render2D(FrameState& frame) : frame_(frame) {
   program_ = CompileProgram("2D", kVertexShader, kFragmentShader);
   if (program_ == 0) return;
   uScreen_ = glGetUniformLocation(program_, "uScreen");
@@ -110,7 +110,6 @@ Render2D::Render2D() {
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
 
   uCorners_ = glGetUniformLocation(program_, "uCorners");
-  StartTextProgram();
   glGenVertexArrays(1, &vao_);  // empty: the core profile draws only with one bound
 
   const uint8_t white[4] = {255, 255, 255, 255};
@@ -128,8 +127,6 @@ Render2D::Render2D() {
 }
 
 Render2D::~Render2D() {
-  DropHeldDrawing(this);
-  if (textProgram_ != 0) glDeleteProgram(textProgram_);
   for (const Image& image : images_) {
     if (image.texture != 0) glDeleteTextures(1, &image.texture);
   }
@@ -234,20 +231,10 @@ void Render2D::ClearRectangle(int x1, int y1, int x2, int y2, unsigned color) {
   y1 = std::clamp(y1, 0, kScreen2DHeight);
   y2 = std::clamp(y2, 0, kScreen2DHeight);
   if (x1 >= x2 || y1 >= y2) return;
-  // Held-back text lies on the picture before this rectangle does.
-  if (IsDrawingHeld(this)) FlushFrameClear();
-  const float r = ((color >> 16) & 0xFF) / 255.0f, g = ((color >> 8) & 0xFF) / 255.0f,
-              b = (color & 0xFF) / 255.0f;
-  // GL counts rows from the bottom. A rectangle over the whole picture right after the frame's
-  // clear (the race's sky) only changes the colour that clear will use.
-  if (TakeOverFrameClear(x1, kScreen2DHeight - y2, x2 - x1, y2 - y1, r, g, b)) return;
-  FlushFrameClear();
-  glEnable(GL_SCISSOR_TEST);
-  glScissor(x1, kScreen2DHeight - y2, x2 - x1, y2 - y1);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glClearColor(r, g, b, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT);
-  glDisable(GL_SCISSOR_TEST);
+  // GL counts rows from the bottom.
+  frame_.ClearRectangle(x1, kScreen2DHeight - y2, x2 - x1, y2 - y1,
+                        ((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f,
+                        (color & 0xFF) / 255.0f);
 }
 
 // ---- The one draw call ----
@@ -255,7 +242,7 @@ void Render2D::ClearRectangle(int x1, int y1, int x2, int y2, unsigned color) {
 void Render2D::DrawQuad(const Corner (&corners)[4], unsigned texture, Shade shade,
                         unsigned color, const BlendState& blend, bool onTexelCentres) {
   if (program_ == 0 || texture == 0) return;
-  FlushFrameClear();
+  frame_.PrepareToDraw();
   // Every state this pass relies on is set here, each time: the 3D pass changes them in
   // between, and the target may be the screen or an offscreen framebuffer alike.
   glUseProgram(program_);

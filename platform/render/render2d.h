@@ -7,6 +7,8 @@
 
 #include "platform/render/blend.h"
 
+class FrameState;
+
 // The screen the 2D pass draws on, in pixels: origin top-left, y down.
 constexpr int kScreen2DWidth = 1000;
 constexpr int kScreen2DHeight = 600;
@@ -14,7 +16,8 @@ constexpr int kScreen2DHeight = 600;
 class Render2D {
  public:
   // Needs a current GL 3.3 context: builds the shader, the quad buffer and a white texture.
-  Render2D();
+  // Drawing goes through `frame` first; text bitmaps are held back in it.
+  explicit Render2D(FrameState& frame);
   ~Render2D();
   Render2D(const Render2D&) = delete;
   Render2D& operator=(const Render2D&) = delete;
@@ -47,7 +50,7 @@ class Render2D {
                     const BlendState& blend);
   // The part (partX, partY, width, height) of a coverage texture of textureWidth x
   // textureHeight texels, the same way. Coverage draws are held back and drawn together, in
-  // their order, when anything else is drawn or read (see frame_clear.h).
+  // their order, when anything else is drawn or read (see frame_state.h).
   void DrawCoveragePart(unsigned texture, int textureWidth, int textureHeight, int partX,
                         int partY, int width, int height, int x, int y, unsigned color,
                         const BlendState& blend);
@@ -75,33 +78,8 @@ class Render2D {
   void DrawQuad(const Corner (&corners)[4], unsigned texture, Shade shade, unsigned color,
                 const BlendState& blend, bool onTexelCentres = false);
   bool ScreenFillsViewport() const;
-  // The text shader, for held-back coverage (render2d_text.cpp).
-  void StartTextProgram();
-  // Draws the held-back coverage in one draw; GL state the caller may rely on (3D drawing
-  // between two of its own calls) is left as it was.
-  static void DrawHeldCoverage(void* self);
-  void DrawHeld();
-  void ForgetDrawnAfterFrame();
 
-  // One held-back coverage quad: left, top, right, bottom in screen pixels; u, v of the
-  // top-left and bottom-right corners; colour.
-  struct HeldQuad {
-    float rect[4];
-    float uv[4];
-    float color[4];
-  };
-  static constexpr int kHeldQuadsPerDraw = 128;  // the text shader's arrays
-  unsigned textProgram_ = 0;
-  int tRects_ = -1, tUvs_ = -1, tColors_ = -1, tScreen_ = -1, tTexture_ = -1,
-      tAlphaScale_ = -1, tInvert_ = -1;
-  std::vector<HeldQuad> held_;
-  unsigned heldTexture_ = 0;
-  BlendState heldBlend_;
-  int heldFramebuffer_ = 0;
-  int heldViewport_[4] = {0, 0, 0, 0};
-  std::vector<unsigned> drawnThisFrame_;
-  unsigned long drawnFrame_ = 0;
-
+  FrameState& frame_;
   unsigned program_ = 0;
   unsigned vao_ = 0;
   unsigned whiteTexture_ = 0;

@@ -2,12 +2,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/window/gamepad.h"
 
 struct SDL_Window;
+class Presenter;
 
 class Window {
  public:
@@ -30,10 +32,13 @@ class Window {
   int samples() const { return samples_; }
 
   // Shows the back buffer, then waits so that frames come 60 a second. 0, or -1 without GL.
+  // Whatever the frame holds back must have been drawn before.
   int Present();
   // Handles pending events; non-zero once the window has been closed.
   int ProcessMessages();
-  int Clear();
+  // At the start of a frame: binds the picture the frame is drawn into (see present.h) and
+  // gives its framebuffer; false without GL.
+  bool BindPicture(unsigned& framebuffer);
 
   void SetPacing(bool on) { pacing_ = on; }
   // F11: full screen on the desktop's resolution, or back to the window.
@@ -48,9 +53,9 @@ class Window {
   bool IsScancodeDown(int scancode) const;
   const Gamepads& gamepads() const { return gamepads_; }
 
-  // The game's 1000 x 600 picture as RGBA rows, top row first; or only the part of it whose
-  // top-left is (x, y), y down (a part outside the picture gives nothing).
-  std::vector<uint8_t> ReadPixels() const { return ReadPixels(0, 0, width_, height_); }
+  // The part of the game's 1000 x 600 picture whose top-left is (x, y), y down, as RGBA rows,
+  // top row first (a part outside the picture gives nothing). Whatever the frame
+  // holds back must have been drawn before.
   std::vector<uint8_t> ReadPixels(int x, int y, int width, int height) const;
   int width() const { return width_; }
   int height() const { return height_; }
@@ -60,11 +65,6 @@ class Window {
   bool OpenWithSamples(int samples);
   void DestroyWindowAndContext();
   void Pace();
-  // The game draws into the window's own back buffer while the window has the game's size;
-  // otherwise into an offscreen picture of that size, which Present scales into the window.
-  bool UseOffscreen();
-  void ReleaseOffscreen();
-  void ShowOffscreen();
   void CaptureShown();
 
   int width_ = 1000;
@@ -84,8 +84,5 @@ class Window {
   bool capture_ = false;
   std::vector<uint8_t> shown_;
   int shownWidth_ = 0, shownHeight_ = 0;
-  bool offscreen_ = false;
-  unsigned drawFbo_ = 0, drawColor_ = 0, drawDepth_ = 0;  // multisampled picture
-  unsigned resolveFbo_ = 0, resolveColor_ = 0;          // single-sampled copy for scaling
-  unsigned scaleProgram_ = 0, scaleVao_ = 0;
+  std::unique_ptr<Presenter> presenter_;  // while the context is open
 };

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/text/text.h"
+#include "platform/text/font_lookup.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/render/frame_clear.h"
+#include "platform/render/frame_state.h"
 #include "platform/real_kit.h"
 #include "test_kit.h"
 #include "fixtures.h"
@@ -54,8 +54,8 @@ struct Frame {
   }
 };
 
-Frame Grab() {
-  FlushFrameClear();  // the kit's own reads carry out the frame's clear first
+Frame GrabPicture(RealKit& kit) {
+  kit.frame()->PrepareToDraw();  // the kit's own reads carry out the frame's clear first
   Frame f;
   f.px.resize(1000 * 600 * 4);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
@@ -96,6 +96,8 @@ class Real2D : public ::testing::Test {
     WritePng(dir / name, w, h, pixel);
     return kit.LoadImage((dir / name).string().c_str(), 0);
   }
+
+  Frame Grab() { return GrabPicture(kit); }
 
   fs::path dir;
   RealKit kit;
@@ -353,7 +355,7 @@ TEST_F(Real2D, RectanglesFilledAndFramed) {
 TEST_F(Real2D, DrawsWhateverStateThe3DPassLeftAndKeepsTheDepth) {
   const int image = Load("red.png", 40, 40, [](int, int) { return kRed; });
   ASSERT_GE(image, 1);
-  FlushFrameClear();  // the frame's clear comes before the 3D pass
+  kit.frame()->PrepareToDraw();  // the frame's clear comes before the 3D pass
   glDepthMask(GL_TRUE);
   glClearDepth(0.25);
   glClear(GL_DEPTH_BUFFER_BIT);
@@ -453,7 +455,7 @@ using Real2DFixtures = Real2D;
 
 TEST_F(Real2DFixtures, RealFilesLoadAtTheirSizeOrAreRefused) {
   SKIP_WITHOUT_FIXTURES();
-  Render2D render2d;  // the kit's own part, asked for sizes directly
+  Render2D render2d(*kit.frame());  // the kit's own part, asked for sizes directly
   int files = 0;
   for (const auto& entry : fs::directory_iterator(FixturesDir() + "/png")) {
     const std::string path = entry.path().string();

@@ -896,6 +896,44 @@ TEST_F(Render3DTest, MaterialsThatLightAlikeShareADraw) {
   for (const auto& e : expected) ExpectNear(f.at(PixelX(e.x, h), PixelY(0, h)), e.want, 3, e.name);
 }
 
+// ---- With the 2D drawing of a frame -------------------------------------------------------------
+
+// The frame's clear (coloured by a rectangle over the whole picture) and text drawn before a
+// model are held back, yet lie under the model; text drawn after it lies over it.
+TEST_F(Render3DTest, HeldClearAndTextComeBeforeAModel) {
+  const int card = Load("card.mqo", Card(Glowing(1, 0, 0), 100));
+  ASSERT_GE(card, 0);
+  kit.SetModelPosition(card, MakeVec3(500, 300, 0));  // pixels 400..600 across and down
+  const int font = kit.CreateFontToHandle("Consolas", 40, 2, 2, -1, -1, 0, -1);
+  ASSERT_GE(font, 1);
+  // White pixels in the card's middle, where the text lies.
+  auto whiteInTheMiddle = [&] {
+    int white = 0;
+    for (int y = 280; y < 340; y += 2) {
+      for (int x = 420; x < 580; x += 2) {
+        const Rgb c = Grab().at(x, y);
+        white += c.r > 128 && c.g > 128 && c.b > 128 ? 1 : 0;
+      }
+    }
+    return white;
+  };
+  const unsigned white = MakeColor(255, 255, 255);
+
+  kit.ClearFrame();
+  kit.DrawRectangle(0, 0, 1000, 600, MakeColor(0, 0, 255), 1);  // the sky
+  kit.DrawFormattedText(420, 280, white, font, "%s", "MMMMM");
+  kit.DrawModel(card);
+  ExpectNear(Grab().at(100, 100), {0, 0, 255}, 2, "the clear's colour beside the card");
+  ExpectNear(Grab().at(500, 300), {255, 0, 0}, 2, "the card");
+  EXPECT_EQ(whiteInTheMiddle(), 0) << "text drawn before the card shows over it";
+
+  kit.ClearFrame();
+  kit.DrawModel(card);
+  kit.DrawFormattedText(420, 280, white, font, "%s", "MMMMM");
+  ExpectNear(Grab().at(100, 100), {0, 0, 0}, 2, "the clear beside the card");
+  EXPECT_GT(whiteInTheMiddle(), 20) << "text drawn after the card is not over it";
+}
+
 // ---- Handles and files ----------------------------------------------------------------------
 
 TEST_F(Render3DTest, BadHandlesAndFilesDoNothing) {

@@ -13,9 +13,10 @@
 
 #include "app/texts.h"
 #include "platform/real_kit.h"
-#include "platform/render/frame_clear.h"
+#include "platform/render/frame_state.h"
 #include "test_kit.h"
 #include "platform/render/render2d.h"
+#include "platform/text/font_lookup.h"
 #include "platform/text/text.h"
 
 namespace {
@@ -34,8 +35,8 @@ struct Frame {
   }
 };
 
-Frame Grab() {
-  FlushFrameClear();  // the kit's own reads carry out the frame's clear and held text first
+Frame GrabPicture(RealKit& kit) {
+  kit.frame()->PrepareToDraw();  // as the kit's own reads draw what the frame holds back first
   Frame f;
   f.px.resize(1000 * 600 * 4);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
@@ -74,6 +75,7 @@ class RealText : public ::testing::Test {
     kit.SetBlendMode(kBlendNone, 0);
     kit.DrawRectangle(0, 0, 1000, 600, MakeColor(c.r, c.g, c.b), 1);
   }
+  Frame Grab() { return GrabPicture(kit); }
   RealKit kit;
 };
 
@@ -255,7 +257,7 @@ TEST_F(RealText, HeldBackTextsKeepTheirPlaceAmongOtherDrawings) {
     Fill(Rgb{10, 20, 30});
     for (size_t i : order) {
       steps[i]();
-      if (flushEach) FlushFrameClear();
+      if (flushEach) kit.frame()->PrepareToDraw();
     }
     kit.SetBlendMode(kBlendNone, 0);
     return Grab();
@@ -360,7 +362,7 @@ TEST_F(RealText, InvalidFontsAndOddTextsDrawNothing) {
 
 // Texts are rendered once while they stay in use; the cache forgets the least recently used.
 TEST_F(RealText, EachTextIsRenderedOnceWhileInUse) {
-  Render2D render2d;
+  Render2D render2d(*kit.frame());
   TextRenderer text(render2d, 4);
   const int consolas = text.CreateFont("Consolas", 12, 2, 3, 2, 1, -1);
   const int meiryo = text.CreateFont("Meiryo UI", 30, 5, 3, -1, 0, -1);
@@ -400,7 +402,7 @@ TEST_F(RealText, EachTextIsRenderedOnceWhileInUse) {
 // Every size and style of a face shares one opened font file; each handle still draws as if
 // it had the face to itself, whatever the other handles drew in between.
 TEST_F(RealText, HandlesOfOneFaceDrawAsEachWouldAlone) {
-  Render2D render2d;
+  Render2D render2d(*kit.frame());
   struct Font {
     int size, thickness, fontType, outline, italic;
   };
@@ -435,7 +437,7 @@ TEST_F(RealText, HandlesOfOneFaceDrawAsEachWouldAlone) {
 }
 
 TEST_F(RealText, TheCacheStaysWithinItsMemory) {
-  Render2D render2d;
+  Render2D render2d(*kit.frame());
   TextRenderer text(render2d, 1000, 64 * 1024);
   const int font = text.CreateFont("Meiryo UI", 50, 5, 3, -1, 0, -1);
   ASSERT_GE(font, 1);

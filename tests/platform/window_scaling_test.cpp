@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/render/frame_clear.h"
+#include "platform/render/frame_state.h"
 #include "platform/real_kit.h"
 
 namespace {
@@ -42,7 +42,7 @@ class ScaledWindow : public ::testing::Test {
   std::vector<uint8_t> DrawAndShow(int& w, int& h) {
     for (int frame = 0; frame < 3; ++frame) {
       EXPECT_EQ(kit.ClearFrame(), 0);
-      FlushFrameClear();  // the clear comes before this drawing, as before any kit drawing
+      kit.frame()->PrepareToDraw();  // the clear comes first, as before any kit drawing
       glEnable(GL_SCISSOR_TEST);
       glScissor(100, 600 - 200, 100, 100);  // GL counts rows from the bottom
       glClearColor(1, 0, 0, 1);

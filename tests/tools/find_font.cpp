@@ -5,7 +5,7 @@
 // Exits 1 if any face has no file.
 #include <cstdio>
 
-#include "platform/text/text.h"
+#include "platform/text/font_lookup.h"
 
 int main(int argc, char** argv) {
   if (argc < 3) {

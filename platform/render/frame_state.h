@@ -1,0 +1,64 @@
+// frame_state.h -- what a frame holds back from GL until the picture is drawn on or read: the
+// clear at its start, and the lines of text drawn since anything else was.
+//
+// Software GL keeps the picture's drawing in a queue and carries it out when the target changes
+// or the frame is shown. A frame that begins with a clear, then renders the shadow map, would
+// make it write the whole multisampled picture twice: once cleared before the switch, once drawn
+// after. So the clear only records what it would do; a full-picture opaque rectangle just
+// changes its colour; and whatever next draws into or reads the picture carries it out first.
+// The frame's lines of text wait the same way, to go to GL in one draw.
+//
+// The kit owns one and hands it to both renderers. Every drawing into the picture, every read
+// of it and the showing of the frame begin with PrepareToDraw: the renderers each call it from
+// the one place their drawing goes through (Render2D's quads, Render3D's lit models; clears of
+// a part of the picture are made here), the kit before it reads or presents.
+#pragma once
+
+#include "platform/render/blend.h"
+#include "platform/render/text_pass.h"
+#include "platform/text/text_batch.h"
+
+class FrameState {
+ public:
+  // Needs a current GL 3.3 context (for the text shader).
+  FrameState() = default;
+  FrameState(const FrameState&) = delete;
+  FrameState& operator=(const FrameState&) = delete;
+
+  // Records a clear of the picture (colour black, depth far) in `framebuffer`, width x height.
+  // Text still held belongs to the picture before it and is drawn first.
+  void RequestClear(unsigned framebuffer, int width, int height);
+  // Carries out a pending clear, then the held text; the framebuffer binding and the scissor
+  // and mask states are left as they were.
+  void PrepareToDraw();
+  // Clears the colour to (r, g, b) over the rectangle from (x, y), GL rows from the bottom,
+  // after whatever is held back. Over the whole picture while the frame's clear is pending and
+  // no text waits (the race's sky), it only changes the colour that clear will use.
+  void ClearRectangle(int x, int y, int width, int height, float r, float g, float b);
+
+  // ---- Held text ----
+  // False without the text shader: text is then not drawn at all.
+  bool CanHoldText() const { return textPass_.ok(); }
+  // Holds a quad of the coverage texture for the framebuffer bound now; quads held that it
+  // cannot join (another texture, blend or target, or a full batch) are drawn first.
+  void HoldText(unsigned texture, const BlendState& blend, const TextQuad& quad);
+  // A texture is about to be deleted: held text from it is drawn now.
+  void ReleaseTexture(unsigned texture);
+  // Whether the texture may be read by text of this frame: held, or already handed to GL.
+  // Software GL would wait for the picture's drawing before a change to it.
+  bool TextReads(unsigned texture);
+  bool TextDrawnFrom(unsigned texture);
+
+ private:
+  // Whether a clear of the rectangle can be the pending clear's colour instead.
+  bool CanTakeOverClear(int x, int y, int width, int height) const;
+  void CarryOutClear();
+
+  bool pending_ = false;
+  unsigned long framesBegun_ = 0;  // clears requested: what text of a frame has drawn from
+  unsigned framebuffer_ = 0;
+  int width_ = 0, height_ = 0;
+  float r_ = 0.0f, g_ = 0.0f, b_ = 0.0f;
+  TextBatch text_;
+  TextPass textPass_;
+};
