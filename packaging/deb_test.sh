@@ -162,13 +162,29 @@ grep -v 'running with root privileges' "$work/lintian.txt" || true
 
 # The packaged game, started from an empty folder, reads the packaged data (no line about a
 # file it cannot load) and keeps its files in the player's own folder. A terminate signal
-# ends it with status 0 once its window is up. Its pictures are not looked at: Mesa's software
-# renderer is told to leave the pixels unshaded, in the game's own thread.
+# ends it with status 0 once it takes the signal as a quit (SDL's handler, set up with the
+# window); it is sent then, however long a loaded machine makes the start. Its pictures are not
+# looked at: Mesa's software renderer is told to leave the pixels unshaded, in the game's own
+# thread.
 mkdir "$work/elsewhere"
 cd "$work/elsewhere"
-status=0
 HOME="$work/home" XDG_DATA_HOME="$work/home/data" LP_PERF=no_shade LP_NUM_THREADS=0 \
-  timeout --preserve-status 3 "$root/usr/games/tesvari" 2> "$work/game.err" || status=$?
+  "$root/usr/games/tesvari" 2> "$work/game.err" &
+game=$!
+catches_term() {  # bit 15 of the signals the process catches
+  local mask
+  mask=$(awk '/^SigCgt:/ { print $2 }' "/proc/$game/status" 2> /dev/null) || return 1
+  [ -n "$mask" ] && (( (16#$mask >> 14) & 1 ))
+}
+for _ in $(seq 600); do
+  catches_term && break
+  kill -0 "$game" 2> /dev/null || break
+  sleep 0.1
+done
+sleep 0.5  # a few frames of the title
+status=0
+kill -TERM "$game" 2> /dev/null || true
+wait "$game" || status=$?
 [ "$status" -eq 0 ] || { cat "$work/game.err"; fail "the packaged game ended with status $status"; }
 ! grep -q 'cannot load' "$work/game.err" || { cat "$work/game.err"; fail "data not found"; }
 [ -z "$(ls -A "$work/elsewhere")" ] || fail "wrote into the folder it was started from"
