@@ -44,9 +44,10 @@ class FrameState {
   void HoldText(unsigned texture, const BlendState& blend, const TextQuad& quad);
   // A texture is about to be deleted: held text from it is drawn now.
   void ReleaseTexture(unsigned texture);
-  // Whether the texture may be read by text of this frame: held, or already handed to GL.
-  // Software GL would wait for the picture's drawing before a change to it.
+  // Whether text of this frame reads the texture: held, or already handed to GL. Software GL
+  // would wait for the picture's drawing before a change to it.
   bool TextReads(unsigned texture);
+  // Whether text already handed to GL in this frame reads the texture.
   bool TextDrawnFrom(unsigned texture);
 
  private:

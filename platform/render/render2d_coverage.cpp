@@ -79,6 +79,8 @@ void Render2D::DrawCoveragePart(unsigned texture, int textureWidth, int textureH
                                                height, x, y, color));
 }
 
-bool Render2D::CoverageDrawnThisFrame(unsigned texture) { return frame_.TextDrawnFrom(texture); }
+bool Render2D::CoverageDrawnThisFrame(unsigned texture) {
+  return frame_.TextDrawnFrom(texture);
+}
 
 bool Render2D::CoverageInUse(unsigned texture) { return frame_.TextReads(texture); }
