@@ -1,8 +1,8 @@
 // replay_main.cpp -- the real game with the keyboard replaced by a script: screenshots and
 // frame timings for tests and benchmarks.
 //
-//   tesvari-replay [--seed N] [--frames N] [--keys FILE] [--shot F:PATH]... [--pace] [--report]
-//                  [--null]
+//   tesvari-replay [--seed N] [--frames N] [--keys FILE] [--shot F:PATH]... [--shots-only]
+//                  [--pace] [--report] [--null]
 #include <sys/resource.h>
 #include <time.h>
 
@@ -84,6 +84,8 @@ void RunGameScripted(RealKit& kit, const GameTexts& texts, const ReplayOptions& 
                    MsSince(programStart), kit.SampleCount(), kit.RendererName().c_str());
     }
     SaveShots(kit, options, frame - 1);
+    // From this pass's clear on: its picture is drawn only if a shot saves it.
+    if (options.shotsOnly) kit.SetRasterizing(options.shots.count(frame) > 0);
   });
 
   auto ctx = std::make_unique<GameContext>(kit, &kit);
@@ -124,7 +126,7 @@ int main(int argc, char** argv) {
   if (!ParseReplayOptions(argc, argv, options, error)) {
     std::fprintf(stderr,
                  "tesvari-replay: %s\nusage: tesvari-replay [--seed N] [--frames N] [--keys FILE] "
-                 "[--shot F:PATH]... [--pace] [--report] [--null]\n",
+                 "[--shot F:PATH]... [--shots-only] [--pace] [--report] [--null]\n",
                  error.c_str());
     return 2;
   }

@@ -93,6 +93,8 @@ bool ParseReplayOptions(int argc, const char* const* argv, ReplayOptions& option
       options.pace = true;
     } else if (arg == "--report") {
       options.report = true;
+    } else if (arg == "--shots-only") {
+      options.shotsOnly = true;
     } else if (arg == "--null") {
       options.null = true;
     } else if (arg == "--seed") {

@@ -14,6 +14,7 @@ struct ReplayOptions {
   bool pace = false;
   bool report = false;
   bool null = false;
+  bool shotsOnly = false;  // frames with no shot are not rasterized
 };
 
 // Key states by frame: a key keeps the state it was last given.

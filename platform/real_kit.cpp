@@ -150,6 +150,10 @@ void RealKit::SetKeySource(std::function<int(int)> source) { keySource_ = std::m
 void RealKit::SetPacing(bool on) { window_->SetPacing(on); }
 void RealKit::DisableSound() { soundDisabled_ = true; }
 
+void RealKit::SetRasterizing(bool on) {
+  if (frame_) frame_->SetRasterizing(on);
+}
+
 void RealKit::SeedRandom(unsigned seed) {
   seededByHand = true;
   Generator().seed(seed);

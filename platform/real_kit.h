@@ -45,6 +45,8 @@ class RealKit final : public Kit, public AddedKeys {
   // Called at the start of every PresentFrame, while the back buffer still holds the picture
   // that is about to be shown.
   void SetPresentHook(std::function<void()> hook) { presentHook_ = std::move(hook); }
+  // Whether the frames from the next ClearFrame on are rasterized (see FrameState).
+  void SetRasterizing(bool on);
   // Resizes the window as a player would; the picture is then scaled to fit.
   void ResizeWindow(int width, int height);
   // The window's pixels as the last PresentFrame showed them, at the window's size; the

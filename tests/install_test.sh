@@ -25,7 +25,7 @@ export HOME="$work/home" XDG_DATA_HOME="$work/home/data"
 # The title in the C locale (the original title), and further down on an English desktop.
 title_in() {
   env -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LANG "$1" \
-    "$work/prefix/bin/tesvari-replay" --frames 60 --shot "60:$2" > /dev/null
+    "$work/prefix/bin/tesvari-replay" --frames 60 --shot "60:$2" --shots-only > /dev/null
 }
 title_in LC_ALL=C "$work/title-c.png"
 

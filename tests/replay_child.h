@@ -11,11 +11,6 @@
 // helper threads only add switching, and the picture is the same.
 inline void DrawInTheGamesOwnThread() { ::setenv("LP_NUM_THREADS", "0", 1); }
 
-// For a game whose pictures the test never looks at: Mesa's software renderer leaves the pixels
-// unshaded, which is most of a frame's work there. Every GL call is still made, and checked
-// where the build checks them.
-inline void ShadeNoPixels() { ::setenv("LP_PERF", "no_shade", 1); }
-
 // In a forked child: enters dir and runs args (args[0] is the program) there, drawing in the
 // game's own thread. Never returns; the child ends with 127 when the program cannot start.
 [[noreturn]] inline void ExecGameIn(const std::string& dir, std::vector<std::string> args) {

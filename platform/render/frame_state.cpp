@@ -5,6 +5,14 @@
 
 void FrameState::RequestClear(unsigned framebuffer, int width, int height) {
   if (!text_.empty()) PrepareToDraw();
+  if (discarding_ == rasterize_) {
+    discarding_ = !rasterize_;
+    if (discarding_) {
+      glEnable(GL_RASTERIZER_DISCARD);
+    } else {
+      glDisable(GL_RASTERIZER_DISCARD);
+    }
+  }
   ++framesBegun_;
   pending_ = true;
   framebuffer_ = framebuffer;

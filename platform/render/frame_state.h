@@ -28,6 +28,10 @@ class FrameState {
   // Records a clear of the picture (colour black, depth far) in `framebuffer`, width x height.
   // Text still held belongs to the picture before it and is drawn first.
   void RequestClear(unsigned framebuffer, int width, int height);
+  // Whether the frames from the next RequestClear on are rasterized (yes by default). A frame
+  // that no one will look at can be left unrasterized: every GL call is still made (and
+  // checked), but GL discards its primitives and clears, which is most of software GL's work.
+  void SetRasterizing(bool on) { rasterize_ = on; }
   // Carries out a pending clear, then the held text; the framebuffer binding and the scissor
   // and mask states are left as they were.
   void PrepareToDraw();
@@ -56,6 +60,8 @@ class FrameState {
   void CarryOutClear();
 
   bool pending_ = false;
+  bool rasterize_ = true;    // asked for the frames from the next clear on
+  bool discarding_ = false;  // GL_RASTERIZER_DISCARD is on
   unsigned long framesBegun_ = 0;  // clears requested: what text of a frame has drawn from
   unsigned framebuffer_ = 0;
   int width_ = 0, height_ = 0;

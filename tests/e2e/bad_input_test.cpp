@@ -268,13 +268,14 @@ StartedGame StartGame(const GameFolder& folder, const std::string& keys,
     ::unsetenv("XDG_CACHE_HOME");
     ::setenv("MESA_SHADER_CACHE_DIR", shaderCache.c_str(), 1);
     DrawInTheGamesOwnThread();
-    ShadeNoPixels();  // these runs are judged by their files, frames and messages
     if (!game.xauth.empty()) ::setenv("XAUTHORITY", game.xauth.c_str(), 1);
     for (const std::string& e : extraEnv) ::putenv(const_cast<char*>(e.c_str()));
     const std::string frames = std::to_string(kFrameLimit);
     const std::string keysArg = game.keysFile.string();
+    // These runs are judged by their files, frames and messages: with no shot, no frame is
+    // rasterized (every GL call is still made, and checked where the build checks them).
     ::execl(REPLAY_BIN, REPLAY_BIN, "--seed", "7", "--frames", frames.c_str(), "--keys",
-            keysArg.c_str(), "--report", static_cast<char*>(nullptr));
+            keysArg.c_str(), "--report", "--shots-only", static_cast<char*>(nullptr));
     ::_exit(127);
   }
   return game;

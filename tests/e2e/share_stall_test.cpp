@@ -76,7 +76,6 @@ class StalledShare : public ::testing::Test {
       ::setenv("LD_PRELOAD", STALL_LIB, 1);
       ::setenv("TESVARI_STALL_GATE", gate.c_str(), 1);
       ::setenv("XDG_DATA_HOME", (dir / "player").c_str(), 1);
-      ::setenv("LP_PERF", "no_shade", 1);  // judged by its frames and lines, not its pictures
       std::vector<char*> argv;
       std::vector<std::string> copy = args;
       for (std::string& a : copy) argv.push_back(a.data());
@@ -135,9 +134,10 @@ class StalledShare : public ::testing::Test {
 // the re-reads of frames 101 and 202 included, and Escape ends the game at once.
 TEST_F(StalledShare, TheGamePlaysEveryFrameAndQuitsWithoutWaiting) {
   std::ofstream(dir / "keys") << "300 Escape down\n";
+  // Judged by its frames and lines: with no shot, no frame is rasterized.
   const ProgramRun run = RunIn({REPLAY_BIN, "--frames", "600", "--keys", (dir / "keys").string(),
-                         "--report"},
-                        true);
+                                "--report", "--shots-only"},
+                               true);
   ASSERT_TRUE(run.ended) << "the game waited on the share\n" << run.err;
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("screen=title frames=299"), std::string::npos) << run.out;

@@ -39,13 +39,16 @@ std::string KeysFor(int rightPresses) {
   return keys + std::to_string(frame) + " Enter down\n" + std::to_string(frame + 1) + " Enter up\n";
 }
 
-// Starts the game in a fresh folder beside the generated data; returns its process id.
+// Starts the game in a fresh folder beside the generated data; returns its process id. Only the
+// shot frame is rasterized: the others are played, their pictures never looked at.
 pid_t StartReplay(const std::string& dir, const std::string& keys, const std::string& shot) {
   fs::create_symlink(fs::path(DATA_DIR) / "dataQV", fs::path(dir) / "dataQV");
   std::ofstream(dir + "/keys.txt") << keys;
-  std::vector<std::string> args = {REPLAY_BIN, "--seed", "5", "--frames", std::to_string(kShotFrame + 1),
-                                   "--keys", "keys.txt", "--shot",
-                                   std::to_string(kShotFrame) + ":" + shot};
+  std::vector<std::string> args = {REPLAY_BIN, "--seed", "5",
+                                   "--frames", std::to_string(kShotFrame + 1),
+                                   "--keys", "keys.txt",
+                                   "--shot", std::to_string(kShotFrame) + ":" + shot,
+                                   "--shots-only"};
   const pid_t pid = ::fork();
   if (pid == 0) {
     ExecGameIn(dir, args);

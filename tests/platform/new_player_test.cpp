@@ -107,7 +107,8 @@ constexpr char kToTheTimeOfDay[] =
 
 TEST_F(NewPlayer, SeesTheChoiceScreensAndTheControlsInTheDesktopsLanguage) {
   const std::vector<std::string> shots = {"--frames", "292",          "--shot", "170:code.png",
-                                          "--shot",   "290:time.png", "--shot", "292:controls.png"};
+                                          "--shot",   "290:time.png", "--shot", "292:controls.png",
+                                          "--shots-only"};
   const std::vector<std::pair<const char*, Settings>> cases = {
       {"none", {}},
       {"LC_ALL=C", {{"LC_ALL", "C"}}},
@@ -152,8 +153,8 @@ TEST_F(NewPlayer, SeesTheChoiceScreensAndTheControlsInTheDesktopsLanguage) {
 
 // Up alone drives a race to the finish, and R on its result stores the time (in the ranking and
 // in the game's journal) and starts the next race, with a ball field of its own, after the fade.
-// Seed 1725944 lays every ball off the middle of the course, so the car needs no steering; the
-// pictures are not looked at.
+// Seed 1725944 lays every ball off the middle of the course, so the car needs no steering; with
+// no shot, no frame is rasterized.
 TEST_F(NewPlayer, FinishesARaceWithUpAloneAndRacesAgainWithR) {
   const std::string seed = "1725944";
   // Code "A"; the time of day one to the right (early morning, not "random", whose draw would
@@ -161,10 +162,9 @@ TEST_F(NewPlayer, FinishesARaceWithUpAloneAndRacesAgainWithR) {
   const std::string keys =
       "1 Enter down\n2 Enter up\n123 Enter down\n124 Enter up\n184 Right down\n185 Right up\n"
       "186 Enter down\n187 Enter up\n247 Up down\n1100 R down\n1101 R up\n";
-  const Settings unshaded = {{"LP_PERF", "no_shade"}};
-  auto first = std::async(std::launch::async, RunGame, seed, keys, unshaded,
-                          std::vector<std::string>{"--frames", "250"});
-  const GameRun run = RunGame(seed, keys, unshaded, {"--frames", "1170"});
+  auto first = std::async(std::launch::async, RunGame, seed, keys, Settings{},
+                          std::vector<std::string>{"--frames", "250", "--shots-only"});
+  const GameRun run = RunGame(seed, keys, Settings{}, {"--frames", "1170", "--shots-only"});
   const GameRun firstRace = first.get();
   dirs = {run.dir, firstRace.dir};
   ASSERT_EQ(run.status, 0) << run.output;

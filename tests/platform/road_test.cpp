@@ -110,15 +110,17 @@ struct PlayedGame {
 class Road : public ::testing::Test {
  protected:
   // The road played once for the suite, side by side with a second game of the same seed that
-  // stops right after its race is set up; the cases look at the two.
+  // stops right after its race is set up; the cases look at the two. Only the frames shot are
+  // rasterized.
   static void SetUpTestSuite() {
     road = new PlayedGame{MakeWorkFolder(), {}};
     upToTheRace = new PlayedGame{MakeWorkFolder(), {}};
     auto other = std::async(std::launch::async, RunReplay, upToTheRace->dir,
                             std::vector<std::string>{"--frames",
-                                                     std::to_string(kRaceSetupFrame + 2)});
+                                                     std::to_string(kRaceSetupFrame + 2),
+                                                     "--shots-only"});
     road->run = RunReplay(road->dir, {"--shot", "349:race.png", "--shot", "420:result.png",
-                                      "--shot", "445:title.png"});
+                                      "--shot", "445:title.png", "--shots-only"});
     upToTheRace->run = other.get();
   }
   static void TearDownTestSuite() {

@@ -76,7 +76,7 @@ TEST(KeyScript, AMalformedLineIsReportedWithItsNumber) {
 TEST(ReplayOptions, ReadsEveryOption) {
   const char* argv[] = {"tesvari-replay", "--seed", "42", "--frames", "900", "--keys", "k.txt",
                         "--shot", "10:/tmp/a.png", "--shot", "10:/tmp/b.png", "--shot",
-                        "700:c.png", "--pace", "--report"};
+                        "700:c.png", "--pace", "--report", "--shots-only"};
   ReplayOptions o;
   std::string error;
   ASSERT_TRUE(ParseReplayOptions(sizeof argv / sizeof *argv, argv, o, error)) << error;
@@ -89,6 +89,7 @@ TEST(ReplayOptions, ReadsEveryOption) {
   EXPECT_EQ(o.shots[700], std::vector<std::string>{"c.png"});
   EXPECT_TRUE(o.pace);
   EXPECT_TRUE(o.report);
+  EXPECT_TRUE(o.shotsOnly);
   EXPECT_FALSE(o.null);
 }
 
