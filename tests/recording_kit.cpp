@@ -39,6 +39,10 @@ std::string RecordingKit::V(Vec3 v) {
   return "(" + Numf(v.x) + ", " + Numf(v.y) + ", " + Numf(v.z) + ")";
 }
 
+std::string RecordingKit::C(ColorF c) {
+  return "(" + Numf(c.r) + ", " + Numf(c.g) + ", " + Numf(c.b) + ", " + Numf(c.a) + ")";
+}
+
 std::string RecordingKit::Hex(unsigned color) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "0x%06x", color);
@@ -111,47 +115,14 @@ int RecordingKit::NewHandle(const std::string& path) {
 
 // ---- Window and frame ----
 
-void RecordingKit::SetScreenMode(int width, int height, int colorBits, int refreshRate) {
-  if (!logging_) return;
-  Log("SetScreenMode " + std::to_string(width) + ", " + std::to_string(height) + ", " +
-      std::to_string(colorBits) + ", " + std::to_string(refreshRate));
-}
-void RecordingKit::SetLogOutputEnabled(int enabled) {
-  if (!logging_) return;
-  Log("SetLogOutputEnabled " + std::to_string(enabled));
-}
 void RecordingKit::SetWindowTitle(const char* title) {
   if (!logging_) return;
   Log("SetWindowTitle " + Quote(Cp932ToUtf8(title)));
-}
-void RecordingKit::SetWindowIcon(int resourceId) {
-  if (!logging_) return;
-  Log("SetWindowIcon " + std::to_string(resourceId));
-}
-void RecordingKit::SetAntiAliasing(int samples, int quality) {
-  if (!logging_) return;
-  Log("SetAntiAliasing " + std::to_string(samples) + ", " + std::to_string(quality));
-}
-void RecordingKit::ChangeWindowMode(int windowed) {
-  if (!logging_) return;
-  Log("ChangeWindowMode " + std::to_string(windowed));
 }
 int RecordingKit::InitLibrary() {
   if (!logging_) return 0;
   Log("InitLibrary -> 0");
   return 0;
-}
-void RecordingKit::SetDrawTarget(int target) {
-  if (!logging_) return;
-  Log("SetDrawTarget " + std::to_string(target));
-}
-void RecordingKit::SetScreenScalingFilter(int mode) {
-  if (!logging_) return;
-  Log("SetScreenScalingFilter " + std::to_string(mode));
-}
-void RecordingKit::SetMouseCursorVisible(int visible) {
-  if (!logging_) return;
-  Log("SetMouseCursorVisible " + std::to_string(visible));
 }
 int RecordingKit::PresentFrame() {
   ++frame_;
@@ -180,39 +151,6 @@ int RecordingKit::EndLibrary() {
 
 // ---- 2D ----
 
-int RecordingKit::LoadImage(const char* path, int flags) {
-  int h = NewHandle(path);
-  if (!logging_) return h;
-  Log("LoadImage " + Quote(path) + ", " + std::to_string(flags) + " -> " + std::to_string(h));
-  return h;
-}
-void RecordingKit::DrawImageRotated(int x, int y, double scale, double angle, int image,
-                                    int transparent, int mirror) {
-  if (!logging_) return;
-  Log("DrawImageRotated " + std::to_string(x) + ", " + std::to_string(y) + ", " + Num(scale) +
-      ", " + Num(angle) + ", " + std::to_string(image) + ", " + std::to_string(transparent) +
-      ", " + std::to_string(mirror));
-}
-void RecordingKit::DrawRectangle(int x1, int y1, int x2, int y2, unsigned color, int fill) {
-  if (!logging_) return;
-  Log("DrawRectangle " + std::to_string(x1) + ", " + std::to_string(y1) + ", " +
-      std::to_string(x2) + ", " + std::to_string(y2) + ", " + Hex(color) + ", " +
-      std::to_string(fill));
-}
-void RecordingKit::SetBlendMode(int mode, int parameter) {
-  if (!logging_) return;
-  Log("SetBlendMode " + std::to_string(mode) + ", " + std::to_string(parameter));
-}
-int RecordingKit::CreateFontToHandle(const char* face, int size, int thickness, int fontType,
-                                     int charset, int outlineSize, int italic, int reuseHandle) {
-  int h = NewHandle(face);
-  if (!logging_) return h;
-  Log("CreateFontToHandle " + Quote(face) + ", " + std::to_string(size) + ", " +
-      std::to_string(thickness) + ", " + std::to_string(fontType) + ", " +
-      std::to_string(charset) + ", " + std::to_string(outlineSize) + ", " +
-      std::to_string(italic) + ", " + std::to_string(reuseHandle) + " -> " + std::to_string(h));
-  return h;
-}
 void RecordingKit::DrawText(int x, int y, unsigned color, int font, const char* format,
                             const char* text) {
   (void)format;
@@ -238,147 +176,17 @@ int RecordingKit::MeasureText(int font, const char* format, const char* text) {
 
 // ---- 3D ----
 
-int RecordingKit::LoadModel(const char* path) {
-  int h = NewHandle(path);
-  if (!logging_) return h;
-  Log("LoadModel " + Quote(path) + " -> " + std::to_string(h));
-  return h;
-}
-void RecordingKit::SetModelPosition(int model, Vec3 position) {
-  if (!logging_) return;
-  Log("SetModelPosition " + std::to_string(model) + ", " + V(position));
-}
-void RecordingKit::SetModelScale(int model, Vec3 scale) {
-  if (!logging_) return;
-  Log("SetModelScale " + std::to_string(model) + ", " + V(scale));
-}
-void RecordingKit::SetModelRotation(int model, Vec3 radians) {
-  if (!logging_) return;
-  Log("SetModelRotation " + std::to_string(model) + ", " + V(radians));
-}
-void RecordingKit::SetModelOpacity(int model, float opacity) {
-  if (!logging_) return;
-  Log("SetModelOpacity " + std::to_string(model) + ", " + Numf(opacity));
-}
-void RecordingKit::DrawModel(int model) {
-  if (!logging_) return;
-  Log("DrawModel " + std::to_string(model));
-}
-void RecordingKit::SetCameraLookAt(Vec3 position, Vec3 target) {
-  if (!logging_) return;
-  Log("SetCameraLookAt " + V(position) + ", " + V(target));
-}
 
 // ---- Lights and shadows ----
 
-namespace {
-std::string C(ColorF c) {
-  return "(" + RecordingKit::Numf(c.r) + ", " + RecordingKit::Numf(c.g) + ", " +
-         RecordingKit::Numf(c.b) + ", " + RecordingKit::Numf(c.a) + ")";
-}
-}  // namespace
-
-void RecordingKit::SetDefaultLightEnabled(int enabled) {
-  if (!logging_) return;
-  Log("SetDefaultLightEnabled " + std::to_string(enabled));
-}
-void RecordingKit::SetDefaultLightDirection(Vec3 direction) {
-  if (!logging_) return;
-  Log("SetDefaultLightDirection " + V(direction));
-}
-void RecordingKit::SetDefaultLightDiffuse(ColorF color) {
-  if (!logging_) return;
-  Log("SetDefaultLightDiffuse " + C(color));
-}
-void RecordingKit::SetDefaultLightSpecular(ColorF color) {
-  if (!logging_) return;
-  Log("SetDefaultLightSpecular " + C(color));
-}
-void RecordingKit::SetDefaultLightAmbient(ColorF color) {
-  if (!logging_) return;
-  Log("SetDefaultLightAmbient " + C(color));
-}
-int RecordingKit::CreateSpotLight(Vec3 position, Vec3 direction, float outerAngle,
-                                  float innerAngle, float range, float atten0, float atten1,
-                                  float atten2) {
-  int h = NewHandle("spotlight");
-  if (!logging_) return h;
-  Log("CreateSpotLight " + V(position) + ", " + V(direction) + ", " + Numf(outerAngle) + ", " +
-      Numf(innerAngle) + ", " + Numf(range) + ", " + Numf(atten0) + ", " + Numf(atten1) + ", " +
-      Numf(atten2) + " -> " + std::to_string(h));
-  return h;
-}
-void RecordingKit::SetLightEnabled(int light, int enabled) {
-  if (!logging_) return;
-  Log("SetLightEnabled " + std::to_string(light) + ", " + std::to_string(enabled));
-}
-void RecordingKit::SetLightPosition(int light, Vec3 position) {
-  if (!logging_) return;
-  Log("SetLightPosition " + std::to_string(light) + ", " + V(position));
-}
-void RecordingKit::SetLightDirection(int light, Vec3 direction) {
-  if (!logging_) return;
-  Log("SetLightDirection " + std::to_string(light) + ", " + V(direction));
-}
-int RecordingKit::CreateShadowMap(int width, int height) {
-  int h = NewHandle("shadowmap");
-  if (!logging_) return h;
-  Log("CreateShadowMap " + std::to_string(width) + ", " + std::to_string(height) + " -> " +
-      std::to_string(h));
-  return h;
-}
-void RecordingKit::SetShadowLightDirection(int shadowMap, Vec3 direction) {
-  if (!logging_) return;
-  Log("SetShadowLightDirection " + std::to_string(shadowMap) + ", " + V(direction));
-}
-void RecordingKit::SetShadowArea(int shadowMap, Vec3 corner1, Vec3 corner2) {
-  if (!logging_) return;
-  Log("SetShadowArea " + std::to_string(shadowMap) + ", " + V(corner1) + ", " + V(corner2));
-}
-void RecordingKit::BeginShadowMapPass(int shadowMap) {
-  if (!logging_) return;
-  Log("BeginShadowMapPass " + std::to_string(shadowMap));
-}
-void RecordingKit::EndShadowMapPass() {
-  if (!logging_) return;
-  Log("EndShadowMapPass");
-}
-void RecordingKit::UseShadowMap(int slot, int shadowMap) {
-  if (!logging_) return;
-  Log("UseShadowMap " + std::to_string(slot) + ", " + std::to_string(shadowMap));
-}
 
 // ---- Sound ----
 
-int RecordingKit::LoadSound(const char* path, int bufferCount, int reuseHandle) {
-  int h = NewHandle(path);
-  if (!logging_) return h;
-  Log("LoadSound " + Quote(path) + ", " + std::to_string(bufferCount) + ", " +
-      std::to_string(reuseHandle) + " -> " + std::to_string(h));
-  return h;
-}
-void RecordingKit::StartSound(int sound, int playType, int fromTop) {
-  if (!logging_) return;
-  Log("StartSound " + std::to_string(sound) + ", " + std::to_string(playType) + ", " +
-      std::to_string(fromTop));
-}
-void RecordingKit::StopSound(int sound) {
-  if (!logging_) return;
-  Log("StopSound " + std::to_string(sound));
-}
-void RecordingKit::SetSoundVolume(int volume, int sound) {
-  if (!logging_) return;
-  Log("SetSoundVolume " + std::to_string(volume) + ", " + std::to_string(sound));
-}
 int RecordingKit::GetSoundFrequency(int sound) {
   int hz = sound == -1 ? -1 : soundFrequency_;
   if (!logging_) return hz;
   Log("GetSoundFrequency " + std::to_string(sound) + " -> " + std::to_string(hz));
   return hz;
-}
-void RecordingKit::SetSoundFrequency(int frequency, int sound) {
-  if (!logging_) return;
-  Log("SetSoundFrequency " + std::to_string(frequency) + ", " + std::to_string(sound));
 }
 
 // ---- Input and random numbers ----

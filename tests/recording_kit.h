@@ -64,59 +64,106 @@ class RecordingKit final : public Kit, public AddedKeys {
   static std::string Num(double v);   // shortest form of a double
   static std::string Numf(float v);   // shortest form of a float
   static std::string V(Vec3 v);       // "(x, y, z)" with float numbers
+  static std::string C(ColorF c);     // "(r, g, b, a)" with float numbers
   static std::string Hex(unsigned color);
 
   // ---- Kit ----
-  void SetScreenMode(int width, int height, int colorBits, int refreshRate) override;
-  void SetLogOutputEnabled(int enabled) override;
+  void SetScreenMode(int width, int height, int colorBits, int refreshRate) override {
+    Record("SetScreenMode", width, height, colorBits, refreshRate);
+  }
+  void SetLogOutputEnabled(int enabled) override { Record("SetLogOutputEnabled", enabled); }
   void SetWindowTitle(const char* title) override;
-  void SetWindowIcon(int resourceId) override;
-  void SetAntiAliasing(int samples, int quality) override;
-  void ChangeWindowMode(int windowed) override;
+  void SetWindowIcon(int resourceId) override { Record("SetWindowIcon", resourceId); }
+  void SetAntiAliasing(int samples, int quality) override {
+    Record("SetAntiAliasing", samples, quality);
+  }
+  void ChangeWindowMode(int windowed) override { Record("ChangeWindowMode", windowed); }
   int InitLibrary() override;
-  void SetDrawTarget(int target) override;
-  void SetScreenScalingFilter(int mode) override;
-  void SetMouseCursorVisible(int visible) override;
+  void SetDrawTarget(int target) override { Record("SetDrawTarget", target); }
+  void SetScreenScalingFilter(int mode) override { Record("SetScreenScalingFilter", mode); }
+  void SetMouseCursorVisible(int visible) override { Record("SetMouseCursorVisible", visible); }
   int PresentFrame() override;
   int ProcessWindowMessages() override;
   int ClearFrame() override;
   int EndLibrary() override;
-  int LoadImage(const char* path, int flags) override;
+  int LoadImage(const char* path, int flags) override {
+    return RecordResult(NewHandle(path), "LoadImage", path, flags);
+  }
   void DrawImageRotated(int x, int y, double scale, double angle, int image, int transparent,
-                        int mirror) override;
-  void DrawRectangle(int x1, int y1, int x2, int y2, unsigned color, int fill) override;
-  void SetBlendMode(int mode, int parameter) override;
+                        int mirror) override {
+    Record("DrawImageRotated", x, y, scale, angle, image, transparent, mirror);
+  }
+  void DrawRectangle(int x1, int y1, int x2, int y2, unsigned color, int fill) override {
+    Record("DrawRectangle", x1, y1, x2, y2, color, fill);
+  }
+  void SetBlendMode(int mode, int parameter) override { Record("SetBlendMode", mode, parameter); }
   int CreateFontToHandle(const char* face, int size, int thickness, int fontType, int charset,
-                         int outlineSize, int italic, int reuseHandle) override;
-  int LoadModel(const char* path) override;
-  void SetModelPosition(int model, Vec3 position) override;
-  void SetModelScale(int model, Vec3 scale) override;
-  void SetModelRotation(int model, Vec3 radians) override;
-  void SetModelOpacity(int model, float opacity) override;
-  void DrawModel(int model) override;
-  void SetCameraLookAt(Vec3 position, Vec3 target) override;
-  void SetDefaultLightEnabled(int enabled) override;
-  void SetDefaultLightDirection(Vec3 direction) override;
-  void SetDefaultLightDiffuse(ColorF color) override;
-  void SetDefaultLightSpecular(ColorF color) override;
-  void SetDefaultLightAmbient(ColorF color) override;
+                         int outlineSize, int italic, int reuseHandle) override {
+    return RecordResult(NewHandle(face), "CreateFontToHandle", face, size, thickness, fontType,
+                        charset, outlineSize, italic, reuseHandle);
+  }
+  int LoadModel(const char* path) override {
+    return RecordResult(NewHandle(path), "LoadModel", path);
+  }
+  void SetModelPosition(int model, Vec3 position) override {
+    Record("SetModelPosition", model, position);
+  }
+  void SetModelScale(int model, Vec3 scale) override { Record("SetModelScale", model, scale); }
+  void SetModelRotation(int model, Vec3 radians) override {
+    Record("SetModelRotation", model, radians);
+  }
+  void SetModelOpacity(int model, float opacity) override {
+    Record("SetModelOpacity", model, opacity);
+  }
+  void DrawModel(int model) override { Record("DrawModel", model); }
+  void SetCameraLookAt(Vec3 position, Vec3 target) override {
+    Record("SetCameraLookAt", position, target);
+  }
+  void SetDefaultLightEnabled(int enabled) override { Record("SetDefaultLightEnabled", enabled); }
+  void SetDefaultLightDirection(Vec3 direction) override {
+    Record("SetDefaultLightDirection", direction);
+  }
+  void SetDefaultLightDiffuse(ColorF color) override { Record("SetDefaultLightDiffuse", color); }
+  void SetDefaultLightSpecular(ColorF color) override { Record("SetDefaultLightSpecular", color); }
+  void SetDefaultLightAmbient(ColorF color) override { Record("SetDefaultLightAmbient", color); }
   int CreateSpotLight(Vec3 position, Vec3 direction, float outerAngle, float innerAngle,
-                      float range, float atten0, float atten1, float atten2) override;
-  void SetLightEnabled(int light, int enabled) override;
-  void SetLightPosition(int light, Vec3 position) override;
-  void SetLightDirection(int light, Vec3 direction) override;
-  int CreateShadowMap(int width, int height) override;
-  void SetShadowLightDirection(int shadowMap, Vec3 direction) override;
-  void SetShadowArea(int shadowMap, Vec3 corner1, Vec3 corner2) override;
-  void BeginShadowMapPass(int shadowMap) override;
-  void EndShadowMapPass() override;
-  void UseShadowMap(int slot, int shadowMap) override;
-  int LoadSound(const char* path, int bufferCount, int reuseHandle) override;
-  void StartSound(int sound, int playType, int fromTop) override;
-  void StopSound(int sound) override;
-  void SetSoundVolume(int volume, int sound) override;
+                      float range, float atten0, float atten1, float atten2) override {
+    return RecordResult(NewHandle("spotlight"), "CreateSpotLight", position, direction,
+                        outerAngle, innerAngle, range, atten0, atten1, atten2);
+  }
+  void SetLightEnabled(int light, int enabled) override {
+    Record("SetLightEnabled", light, enabled);
+  }
+  void SetLightPosition(int light, Vec3 position) override {
+    Record("SetLightPosition", light, position);
+  }
+  void SetLightDirection(int light, Vec3 direction) override {
+    Record("SetLightDirection", light, direction);
+  }
+  int CreateShadowMap(int width, int height) override {
+    return RecordResult(NewHandle("shadowmap"), "CreateShadowMap", width, height);
+  }
+  void SetShadowLightDirection(int shadowMap, Vec3 direction) override {
+    Record("SetShadowLightDirection", shadowMap, direction);
+  }
+  void SetShadowArea(int shadowMap, Vec3 corner1, Vec3 corner2) override {
+    Record("SetShadowArea", shadowMap, corner1, corner2);
+  }
+  void BeginShadowMapPass(int shadowMap) override { Record("BeginShadowMapPass", shadowMap); }
+  void EndShadowMapPass() override { Record("EndShadowMapPass"); }
+  void UseShadowMap(int slot, int shadowMap) override { Record("UseShadowMap", slot, shadowMap); }
+  int LoadSound(const char* path, int bufferCount, int reuseHandle) override {
+    return RecordResult(NewHandle(path), "LoadSound", path, bufferCount, reuseHandle);
+  }
+  void StartSound(int sound, int playType, int fromTop) override {
+    Record("StartSound", sound, playType, fromTop);
+  }
+  void StopSound(int sound) override { Record("StopSound", sound); }
+  void SetSoundVolume(int volume, int sound) override { Record("SetSoundVolume", volume, sound); }
   int GetSoundFrequency(int sound) override;
-  void SetSoundFrequency(int frequency, int sound) override;
+  void SetSoundFrequency(int frequency, int sound) override {
+    Record("SetSoundFrequency", frequency, sound);
+  }
   int IsKeyDown(int keyCode) override;
   int RandomUpTo(int n) override;
 
@@ -137,6 +184,33 @@ class RecordingKit final : public Kit, public AddedKeys {
     int key, from, to;
   };
   void Log(const std::string& line);
+  // Logs "Op a, b, c" unless the log is off.
+  template <typename... Args>
+  void Record(const char* op, const Args&... args) {
+    if (logging_) Log(Line(op, args...));
+  }
+  // Logs "Op a, b, c -> result" unless the log is off; returns the result.
+  template <typename... Args>
+  int RecordResult(int result, const char* op, const Args&... args) {
+    if (logging_) Log(Line(op, args...) + " -> " + std::to_string(result));
+    return result;
+  }
+  template <typename... Args>
+  static std::string Line(const char* op, const Args&... args) {
+    std::string line = op;
+    const std::vector<std::string> shown = {Arg(args)...};
+    for (size_t i = 0; i < shown.size(); ++i) line += (i == 0 ? " " : ", ") + shown[i];
+    return line;
+  }
+  // An argument as the log shows it: a packed colour (the one unsigned argument) in hex, a path
+  // or a font's name in quotes.
+  static std::string Arg(const char* s) { return "\"" + std::string(s) + "\""; }
+  static std::string Arg(int v) { return std::to_string(v); }
+  static std::string Arg(unsigned color) { return Hex(color); }
+  static std::string Arg(float v) { return Numf(v); }
+  static std::string Arg(double v) { return Num(v); }
+  static std::string Arg(Vec3 v) { return V(v); }
+  static std::string Arg(ColorF c) { return C(c); }
   int Held(int keyCode) const;
   int NewHandle(const std::string& path);
 
