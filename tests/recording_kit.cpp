@@ -13,12 +13,6 @@
 #include "app/flow.h"
 #include "platform/text/sjis.h"
 
-namespace {
-
-std::string Quote(const std::string& s) { return "\"" + s + "\""; }
-
-}  // namespace
-
 RecordingKit::RecordingKit() : log_(1) {}
 
 // ---- Formatting ----
@@ -117,13 +111,9 @@ int RecordingKit::NewHandle(const std::string& path) {
 
 void RecordingKit::SetWindowTitle(const char* title) {
   if (!logging_) return;
-  Log("SetWindowTitle " + Quote(Cp932ToUtf8(title)));
+  Log(Line("SetWindowTitle", Cp932ToUtf8(title)));
 }
-int RecordingKit::InitLibrary() {
-  if (!logging_) return 0;
-  Log("InitLibrary -> 0");
-  return 0;
-}
+int RecordingKit::InitLibrary() { return RecordResult(0, "InitLibrary"); }
 int RecordingKit::PresentFrame() {
   ++frame_;
   if (!logging_) return 0;
@@ -132,16 +122,9 @@ int RecordingKit::PresentFrame() {
   return 0;
 }
 int RecordingKit::ProcessWindowMessages() {
-  int result = frame_ >= closeFrame_ ? 1 : 0;
-  if (!logging_) return result;
-  Log("ProcessWindowMessages -> " + std::to_string(result));
-  return result;
+  return RecordResult(frame_ >= closeFrame_ ? 1 : 0, "ProcessWindowMessages");
 }
-int RecordingKit::ClearFrame() {
-  if (!logging_) return 0;
-  Log("ClearFrame -> 0");
-  return 0;
-}
+int RecordingKit::ClearFrame() { return RecordResult(0, "ClearFrame"); }
 int RecordingKit::EndLibrary() {
   ended_ = true;
   if (!logging_) return 0;
@@ -158,8 +141,7 @@ void RecordingKit::DrawText(int x, int y, unsigned color, int font, const char* 
     textBytes_ += std::strlen(text);  // read to its end, for the address sanitizer
     return;
   }
-  Log("DrawFormattedText " + std::to_string(x) + ", " + std::to_string(y) + ", " + Hex(color) +
-      ", " + std::to_string(font) + ", " + Quote(Cp932ToUtf8(text)));
+  Log(Line("DrawFormattedText", x, y, color, font, Cp932ToUtf8(text)));
 }
 int RecordingKit::MeasureText(int font, const char* format, const char* text) {
   (void)format;
@@ -168,25 +150,13 @@ int RecordingKit::MeasureText(int font, const char* format, const char* text) {
   const std::string utf8 = Cp932ToUtf8(text);
   auto it = widths_.find(utf8);
   int w = it != widths_.end() ? it->second : bytes * 10;
-  if (!logging_) return w;
-  Log("MeasureFormattedText " + std::to_string(font) + ", " + Quote(utf8) + " -> " +
-      std::to_string(w));
-  return w;
+  return RecordResult(w, "MeasureFormattedText", font, utf8);
 }
-
-// ---- 3D ----
-
-
-// ---- Lights and shadows ----
-
 
 // ---- Sound ----
 
 int RecordingKit::GetSoundFrequency(int sound) {
-  int hz = sound == -1 ? -1 : soundFrequency_;
-  if (!logging_) return hz;
-  Log("GetSoundFrequency " + std::to_string(sound) + " -> " + std::to_string(hz));
-  return hz;
+  return RecordResult(sound == -1 ? -1 : soundFrequency_, "GetSoundFrequency", sound);
 }
 
 // ---- Input and random numbers ----
@@ -200,10 +170,7 @@ int RecordingKit::Held(int keyCode) const {
 }
 
 int RecordingKit::IsKeyDown(int keyCode) {
-  const int held = Held(keyCode);
-  if (!logging_) return held;
-  Log("IsKeyDown " + std::to_string(keyCode) + " -> " + std::to_string(held));
-  return held;
+  return RecordResult(Held(keyCode), "IsKeyDown", keyCode);
 }
 
 int RecordingKit::IsAddedKeyDown(int keyCode) {
@@ -227,9 +194,7 @@ int RecordingKit::RandomUpTo(int n) {
     v = std::clamp(randoms_.front(), 0, std::max(n, 0));
     randoms_.pop_front();
   }
-  if (!logging_) return v;
-  Log("RandomUpTo " + std::to_string(n) + " -> " + std::to_string(v));
-  return v;
+  return RecordResult(v, "RandomUpTo", n);
 }
 
 // ---- GameRun ----

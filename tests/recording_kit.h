@@ -202,9 +202,10 @@ class RecordingKit final : public Kit, public AddedKeys {
     for (size_t i = 0; i < shown.size(); ++i) line += (i == 0 ? " " : ", ") + shown[i];
     return line;
   }
-  // An argument as the log shows it: a packed colour (the one unsigned argument) in hex, a path
-  // or a font's name in quotes.
-  static std::string Arg(const char* s) { return "\"" + std::string(s) + "\""; }
+  // An argument as the log shows it: a packed colour (the one unsigned argument) in hex, a text
+  // (a path, a font's name, a drawn text in UTF-8) in quotes.
+  static std::string Arg(const std::string& s) { return "\"" + s + "\""; }
+  static std::string Arg(const char* s) { return Arg(std::string(s)); }
   static std::string Arg(int v) { return std::to_string(v); }
   static std::string Arg(unsigned color) { return Hex(color); }
   static std::string Arg(float v) { return Numf(v); }
