@@ -51,4 +51,12 @@ if msgcat --no-wrap po/en.po | grep '^msgstr' | LC_ALL=C grep -q '[^ -~]'; then
   echo "po/en.po: a translation outside printable ASCII"
   status=1
 fi
+# Japanese is the language of the original texts: its catalogue keeps each of them byte for
+# byte, so that every message is its own id (the lines the game added are written in Japanese
+# in app/texts.cpp to begin with).
+if msgcat --no-wrap po/ja.po | awk '/^msgid "/ { id = substr($0, 7) } /^msgstr "/ {
+      if (id != "\"\"" && substr($0, 8) != id) { print; bad = 1 } } END { exit bad }'; then :; else
+  echo "po/ja.po: a message that is not its own id"
+  status=1
+fi
 exit $status

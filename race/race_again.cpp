@@ -22,11 +22,13 @@ bool RaceAgainPressed(GameContext& ctx) {
   return press;
 }
 
-// As after the time-of-day screen: the race state cleared, "random" drawn anew, and the set-up
-// (a new ball field, saved) on the next frame.
+// As after the time-of-day screen: the race state cleared, with what the original would carry
+// over (a crooked start after steering, the camera's swing from the last race's angle), "random"
+// drawn anew, and the set-up (a new ball field, saved) on the next frame.
 void SetUpNextRace(GameContext& ctx) {
   ctx.raceAgain = 0;
   ClearRaceForNext(ctx);
+  ClearCarryOver(ctx);
   ctx.screenState = kRaceSetup;
   if (ctx.timeOfDayRandom == 1) {
     ctx.timeOfDay = DrawTimeOfDay(ctx.kit);
