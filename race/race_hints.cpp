@@ -44,8 +44,9 @@ void DrawPauseHint(GameContext& ctx) {
   ctx.kit.SetBlendMode(kBlendNone, 0);
 }
 
-// Under the Backspace prompt, with the strength of the result's texts (the blend in force).
+// Right under the Backspace prompt's "RETURN TO TITLE" and above the HUD's speed, with the
+// strength of the result's texts (the blend in force); it stays while the prompt pulses.
 void DrawResultHint(GameContext& ctx) {
   if (!ctx.texts.translated) return;
-  CentredHint(ctx, TruncToInt(ctx.screenHeight * 0.9), ctx.texts.resultHint);
+  CentredHint(ctx, TruncToInt(ctx.screenHeight * 0.865), ctx.texts.resultHint);
 }

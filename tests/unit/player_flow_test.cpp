@@ -415,7 +415,7 @@ TEST(KeyHints, TheResultNamesRAndTheGapIsNotGreen) {
     EXPECT_EQ(DrawsText(run.kit, 5, "\"R：もう一度走る\""), c.rHint);
     if (c.rHint) {
       EXPECT_THAT(run.kit.Calls(5, "DrawFormattedText"),
-                  Contains(HasSubstr(", 540, 0xffffff, " + I(run.ctx().assets.hintFont))));
+                  Contains(HasSubstr(", 519, 0xffffff, " + I(run.ctx().assets.hintFont))));
     }
     EXPECT_EQ(run.ctx().race.paused, c.escapePauses ? 1 : 0);
     EXPECT_EQ(run.ctx().race.pauseOverlay > 0.0, c.escapePauses);
