@@ -3,7 +3,8 @@
 # message ids; tesvari.pot is drawn from them and every LANGUAGE.po translates them.
 #   po/update.sh          redraws tesvari.pot and brings every catalogue up to date with it
 #   po/update.sh --check  fails where tesvari.pot is not what the sources give, or a catalogue
-#                         lacks a translation, has a fuzzy one, or breaks a format
+#                         lacks a translation, has a fuzzy one, or breaks a format, or the
+#                         Japanese catalogue changes a text
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -125,22 +125,6 @@ void ClearRaceForNext(GameContext& ctx) {
   r.pauseOverlay = 0.0;
 }
 
-void ClearCarryOver(GameContext& ctx) {
-  RaceState& r = ctx.race;
-  r.steerRate = 0.0;
-  r.engineFreqOffset = 0.0;
-  r.engineLevel = 0.0;
-  r.gear = 0;
-  r.prevGear = 0;
-  r.goFade = 0.0;
-  r.pauseMute = 0.0;
-  r.hitFlash = 0.0;
-  r.ballSpin = 0.0;
-  r.bretPhase = 0.0;
-  r.bretGlow = 0.0;
-  ctx.cameraYaw = 0.0f;
-}
-
 void ResultStep(GameContext& ctx) {
   Kit& kit = ctx.kit;
   RaceState& r = ctx.race;
