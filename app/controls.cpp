@@ -70,8 +70,9 @@ void DrawPanel(GameContext& ctx) {
 
 bool KeyHeld(GameContext& ctx, int keyCode) {
   if (KeysHeldBack(ctx)) return false;
-  // The Escape press that closed the panel must not also pause the race or end the game.
-  if (keyCode == kKeyEscape && ctx.controlsEscapeLatch == 1) return false;
+  // An Escape press that has already acted (it closed the panel, went back a screen) must not
+  // also pause the race or end the game.
+  if (keyCode == kKeyEscape && ctx.escapeLatch == 1) return false;
   return ctx.kit.IsKeyDown(keyCode) != 0;
 }
 
@@ -80,6 +81,14 @@ bool AddedKeyHeld(GameContext& ctx, int keyCode) {
   return AddedKeyDown(ctx, keyCode);
 }
 
+bool BackPressed(GameContext& ctx) {
+  if (ctx.escapeLatch == 1 || !AddedKeyHeld(ctx, kKeyEscape)) return false;
+  HoldEscapeBack(ctx);
+  return true;
+}
+
+void HoldEscapeBack(GameContext& ctx) { ctx.escapeLatch = 1; }
+
 void ControlsPanelStep(GameContext& ctx) {
   Kit& kit = ctx.kit;
   // One press of F1 acts once however long it is held.
@@ -87,12 +96,12 @@ void ControlsPanelStep(GameContext& ctx) {
   const bool f1Press = f1 && ctx.controlsKeyLatch == 0;
   ctx.controlsKeyLatch = f1 ? 1 : 0;
 
-  // Escape is read only while the panel is up, opens, or still holds an Escape press back: a
-  // fresh press closes the panel, and the screens ignore Escape until it is released.
-  if (ctx.controlsShown == 1 || f1Press || ctx.controlsEscapeLatch == 1) {
+  // Escape is read only while the panel is up, opens, or an Escape press is held back: a fresh
+  // press closes the panel, and the screens ignore Escape until it is released.
+  if (ctx.controlsShown == 1 || f1Press || ctx.escapeLatch == 1) {
     const bool escape = kit.IsKeyDown(kKeyEscape) != 0;
-    const bool escapePress = escape && ctx.controlsEscapeLatch == 0;
-    ctx.controlsEscapeLatch = escape ? 1 : 0;
+    const bool escapePress = escape && ctx.escapeLatch == 0;
+    ctx.escapeLatch = escape ? 1 : 0;
     if (ctx.controlsShown == 1) {
       if (f1Press || escapePress) ClosePanel(ctx);
     } else if (f1Press) {

@@ -10,6 +10,14 @@ bool KeyHeld(GameContext& ctx, int keyCode);
 // The same for the keys the game added (R, Up).
 bool AddedKeyHeld(GameContext& ctx, int keyCode);
 
+// Escape as the way back on the screens where the original game did not read it (the code and
+// time-of-day choices): a fresh press, read through the added keys so that a game played
+// without it makes the original kit calls. Once it has acted it is held back (below).
+bool BackPressed(GameContext& ctx);
+// The Escape press now held, if any, reaches no screen until it is released: a player who went
+// back to the title with it, or gave a race up, is not also thrown out of the game.
+void HoldEscapeBack(GameContext& ctx);
+
 // Last in every frame: F1 opens and closes the panel, Escape closes it. While it is up it is
 // drawn over the picture, in the player's language, and a race stands paused.
 void ControlsPanelStep(GameContext& ctx);

@@ -53,6 +53,9 @@ struct Assets {
   // Fonts.
   int meiryo21Font = -1, consolas150Font = -1, meiryo30Font = -1, meiryo50Font = -1;
   int meiryo18Font = -1, centuryGothic40Font = -1, consolas12Font = -1;
+  // The lines that name keys, with a black outline as thick as the ranking board's so that they
+  // read over any picture; made only for a catalogue's texts (see HintFont).
+  int hintFont = -1;
   // Lights and shadows.
   int shadowMap = -1, spotLight = -1;
 };
@@ -77,7 +80,9 @@ struct GameContext {
   // The controls panel (F1), shown over any screen; it holds the keys back while it is up.
   int controlsShown = 0;
   int controlsKeyLatch = 0;     // 1 while the F1 press that last acted is still held
-  int controlsEscapeLatch = 0;  // 1 while an Escape press the panel saw is still held
+  // 1 while an Escape press that has already acted (closing the panel, going back a screen,
+  // giving a race up) is still held: no screen sees it.
+  int escapeLatch = 0;
   int controlsPausedRace = 0;   // the panel paused the race and resumes it when it closes
 
   // A race again in one key (R): from the press until the next race is set up.
@@ -100,6 +105,7 @@ struct GameContext {
   int leftKeyLatch = 0;
   int rightKeyLatch = 0;
   int codeKeysArmed = 0;
+  int timeSelectFromCode = 0;  // the time of day follows the code choice: Escape goes back there
 
   // Time of day.
   TimeOfDay timeOfDay = kRandomTime;
@@ -115,6 +121,12 @@ struct GameContext {
   int rankPlaces = kRankPlaces;
   RankingFile rankingFile{kRankingFile};
 };
+
+// The font of the lines that name keys: the outlined one where it was made, else the plain
+// Meiryo UI 18 of the instruction lines.
+inline int HintFont(const GameContext& ctx) {
+  return ctx.assets.hintFont != -1 ? ctx.assets.hintFont : ctx.assets.meiryo18Font;
+}
 
 // True once a player code has been chosen in this run.
 inline bool HasPlayerCode(const GameContext& ctx) { return ctx.playerCodeText[0] != '\0'; }

@@ -14,6 +14,7 @@ namespace {
 
 constexpr char kDomain[] = "tesvari";
 constexpr char kEnglish[] = "en";
+constexpr char kJapanese[] = "ja";
 
 std::string Env(const char* name) {
   const char* value = std::getenv(name);
@@ -134,11 +135,14 @@ std::string CatalogueFolder(const std::string& installedLocale) {
 
 std::string ChosenCatalogue(const std::string& catalogues) {
   for (const std::string& asked : AskedLanguages()) {
-    // Japanese is the language of the original texts; C asks for them by name.
-    if (LanguagePart(asked) == "ja" || IsPlainC(asked)) return "";
+    // C asks for the original texts by name.
+    if (IsPlainC(asked)) return "";
     for (const std::string& name : NameVariants(asked)) {
       if (HasCatalogue(catalogues, name)) return name;
     }
+    // Japanese is the language of the original texts: without its catalogue (which keeps them
+    // and adds the lines that name keys) they are shown as they are.
+    if (LanguagePart(asked) == kJapanese) return "";
   }
   // A language that has no catalogue reads English, where the game has it.
   if (!AskedLanguages().empty() && HasCatalogue(catalogues, kEnglish)) return kEnglish;

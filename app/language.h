@@ -3,7 +3,9 @@
 // The original Japanese texts are the message ids of the game's message catalogues
 // ("tesvari.mo" in <folder>/<language>/LC_MESSAGES/). The language follows LANGUAGE, LC_ALL,
 // LC_MESSAGES and LANG as gettext reads them, whether or not that locale is installed:
-// - no setting, C, C.UTF-8 or POSIX, or Japanese first: the original texts, byte for byte;
+// - no setting, C, C.UTF-8 or POSIX: the original texts, byte for byte;
+// - Japanese first: the Japanese catalogue (the original texts, byte for byte, and the lines
+//   that name keys), or the original texts where it is missing;
 // - any other language: its catalogue where there is one, else English.
 #pragma once
 

@@ -2,7 +2,7 @@
 // frame timings for tests and benchmarks.
 //
 //   tesvari-replay [--seed N] [--frames N] [--keys FILE] [--shot F:PATH]... [--shots-only]
-//                  [--pace] [--report] [--null]
+//                  [--pace] [--report] [--null] [--help]
 #include <sys/resource.h>
 #include <time.h>
 
@@ -120,16 +120,17 @@ void RunGameScripted(RealKit& kit, const GameTexts& texts, const ReplayOptions& 
 
 int main(int argc, char** argv) {
   const Clock::time_point programStart = Clock::now();
-  EnterGameFolder(TESVARI_INSTALLED_DATA);
   ReplayOptions options;
   std::string error;
   if (!ParseReplayOptions(argc, argv, options, error)) {
-    std::fprintf(stderr,
-                 "tesvari-replay: %s\nusage: tesvari-replay [--seed N] [--frames N] [--keys FILE] "
-                 "[--shot F:PATH]... [--shots-only] [--pace] [--report] [--null]\n",
-                 error.c_str());
+    std::fprintf(stderr, "tesvari-replay: %s\n%s", error.c_str(), kReplayUsage);
     return 2;
   }
+  if (options.help) {
+    std::fputs(kReplayUsage, stdout);
+    return 0;
+  }
+  EnterGameFolder(TESVARI_INSTALLED_DATA);
   KeyScript keys;
   if (!options.keysFile.empty()) {
     std::ifstream in(options.keysFile);

@@ -75,6 +75,23 @@ bool KeyScript::IsDown(int keyCode, long frame) const {
   return down;
 }
 
+const char kReplayUsage[] =
+    "usage: tesvari-replay [--seed N] [--frames N] [--keys FILE] [--shot F:PATH]... "
+    "[--shots-only]\n"
+    "                      [--pace] [--report] [--null] [--help]\n"
+    "Runs the game in the current folder with the keyboard replaced by a script of lines\n"
+    "\"FRAME KEY down|up\" (keys Escape Backspace Enter LShift B Left Right Up R F1, frames\n"
+    "from 1).\n"
+    "  --seed N        the random numbers' seed\n"
+    "  --frames N      stop after N frames (default: until the game ends)\n"
+    "  --keys FILE     the key script\n"
+    "  --shot F:PATH   save frame F as a PNG picture (may be given again)\n"
+    "  --shots-only    draw only the frames that are saved\n"
+    "  --pace          hold 60 frames a second, as the game does\n"
+    "  --report        print frame times per screen, start-up time and peak memory\n"
+    "  --null          run only the loop head (needs --frames)\n"
+    "  --help          print this and exit\n";
+
 bool ParseReplayOptions(int argc, const char* const* argv, ReplayOptions& options,
                         std::string& error) {
   for (int i = 1; i < argc; ++i) {
@@ -89,7 +106,10 @@ bool ParseReplayOptions(int argc, const char* const* argv, ReplayOptions& option
     };
     std::string v;
     long n = 0;
-    if (arg == "--pace") {
+    if (arg == "--help" || arg == "-h") {
+      options.help = true;
+      return true;
+    } else if (arg == "--pace") {
       options.pace = true;
     } else if (arg == "--report") {
       options.report = true;

@@ -15,6 +15,7 @@ struct ReplayOptions {
   bool report = false;
   bool null = false;
   bool shotsOnly = false;  // frames with no shot are not rasterized
+  bool help = false;       // --help: print the usage and run nothing
 };
 
 // Key states by frame: a key keeps the state it was last given.
@@ -35,9 +36,13 @@ class KeyScript {
   std::vector<Change> changes_;  // in file order; the last change at or before a frame wins
 };
 
-// False with a message in error for an unknown option or a bad value.
+// False with a message in error for an unknown option or a bad value. --help stops the reading
+// with help set.
 bool ParseReplayOptions(int argc, const char* const* argv, ReplayOptions& options,
                         std::string& error);
+
+// The command line, for --help and after an error.
+extern const char kReplayUsage[];
 
 // "screen=title frames=N median_ms=X p99_ms=Y" for each screen seen, in a fixed order.
 std::string FrameReport(const std::map<std::string, std::vector<double>>& msByScreen);

@@ -131,6 +131,9 @@ void StartUp(GameContext& ctx) {
   ctx.rankingFile.Read(ctx.ranking);
   a.consolas12Font = Font(ctx, "Consolas", 12, 2, 2, 1);
 
+  // The lines that name keys under a catalogue's texts; the original start-up makes no more fonts.
+  if (ctx.texts.translated) a.hintFont = Font(ctx, "Meiryo UI", 18, 2, 2, 0);
+
   // The title is first drawn in daytime light, until a time of day is chosen for a race.
   ApplyLightingPreset(ctx, kDaytime);
   ctx.musicOn = 1;

@@ -28,16 +28,20 @@ GameTexts MakeTexts(const char* (*translate)(const char* original)) {
   t.outOfRanking = T("ランク外");
   t.gapToLast = T("30位まであと -%.2fs");
 
-  t.controlsHint = T("F1：操作方法");
+  t.pauseHint = T("Backspace：タイトルへ戻る　　R：もう一度走る");
+  t.titleHint = T("F1：操作方法　　B：BGM オン・オフ");
+  t.startHint = T("アクセル：左Shift または ↑　　ハンドル：← →");
+  t.resultHint = T("R：もう一度走る");
+
   t.controlsTitle = T("操作方法");
   const std::string heads[3] = {T("操作"), T("キーボード"), T("コントローラー")};
   const std::string rows[kControlsRows][3] = {
       {T("選ぶ（コード・時間帯）、ハンドル"), T("← →"), T("十字キー、左スティック")},
       {T("決定、ゲーム開始"), T("Enter"), T("A、Start")},
       {T("アクセル"), T("左Shift、↑"), T("A、右トリガー")},
-      {T("タイトルへ戻る（結果画面）"), T("Backspace"), T("B")},
+      {T("タイトルへ戻る（結果画面・ポーズ中）"), T("Backspace"), T("B")},
       {T("もう一度走る（結果画面・ポーズ中）"), T("R"), T("X")},
-      {T("ポーズ（レース中）、終了（タイトル）"), T("Esc"), T("Back")},
+      {T("ポーズ・一つ戻る・終了（タイトル）"), T("Esc"), T("Back")},
       {T("BGM オン・オフ（タイトル）"), T("B"), T("Y")},
       {T("フルスクリーン"), T("F11"), T("―")},
       {T("操作方法の表示"), T("F1"), T("―")},

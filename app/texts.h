@@ -24,14 +24,22 @@ struct GameTexts {
   std::string outOfRanking;    // "ランク外"
   std::string gapToLast;       // "30位まであと -%.2fs"
 
+  // The lines that name keys. The pause's line is shown under every text set; the others only
+  // under a catalogue's texts, so that the original screens stay as they were.
+  std::string pauseHint;   // Backspace and R, under the pause image
+  std::string titleHint;   // F1 and B on the title
+  std::string startHint;   // the throttle and the steering, the first seconds of a race
+  std::string resultHint;  // R beside the result's Backspace prompt
+
   // The controls panel that F1 shows on any screen.
-  std::string controlsHint;                    // the title's line naming F1, translated only
   std::string controlsTitle;                   // "操作方法"
   std::string controlsHeads[3];                // action, keyboard, controller
   std::string controlsRows[kControlsRows][3];  // each action with its key and button
   std::string controlsClose;                   // how the panel closes
 
-  // A catalogue's texts, not the original ones: the title then names F1.
+  // A catalogue's texts (the Japanese one too), not the original ones: the screens then name
+  // their keys, and the few things the original does that a player cannot be expected to guess
+  // (a pause over the result, "random" coming back as the hour it drew) are put right.
   bool translated = false;
 };
 

@@ -3,7 +3,8 @@
 # message ids; tesvari.pot is drawn from them and every LANGUAGE.po translates them.
 #   po/update.sh          redraws tesvari.pot and brings every catalogue up to date with it
 #   po/update.sh --check  fails where tesvari.pot is not what the sources give, or a catalogue
-#                         lacks a translation, has a fuzzy one, or breaks a format
+#                         lacks a translation, has a fuzzy one, or breaks a format, or the
+#                         Japanese catalogue changes a text
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -49,6 +50,14 @@ done
 # code page holds and every font draws.
 if msgcat --no-wrap po/en.po | grep '^msgstr' | LC_ALL=C grep -q '[^ -~]'; then
   echo "po/en.po: a translation outside printable ASCII"
+  status=1
+fi
+# Japanese is the language of the original texts: its catalogue keeps each of them byte for
+# byte, so that every message is its own id (the lines the game added are written in Japanese
+# in app/texts.cpp to begin with).
+if msgcat --no-wrap po/ja.po | awk '/^msgid "/ { id = substr($0, 7) } /^msgstr "/ {
+      if (id != "\"\"" && substr($0, 8) != id) { print; bad = 1 } } END { exit bad }'; then :; else
+  echo "po/ja.po: a message that is not its own id"
   status=1
 fi
 exit $status

@@ -147,8 +147,10 @@ void StartLine(GameContext& ctx) {
 void PauseStep(GameContext& ctx) {
   Kit& kit = ctx.kit;
   RaceState& r = ctx.race;
-  // One press toggles once, however long it is held.
-  if (KeyHeld(ctx, kKeyEscape)) {
+  // One press toggles once, however long it is held. The original also pauses its result (and
+  // shows the pause over it); under a catalogue's texts Escape leaves the result alone.
+  const bool onResult = r.raceEnded == 1 && ctx.texts.translated;
+  if (!onResult && KeyHeld(ctx, kKeyEscape)) {
     if (r.pauseKeyLatch == 0) {
       r.paused = r.paused == 0 ? 1 : 0;
       r.pauseKeyLatch = 1;
@@ -157,8 +159,10 @@ void PauseStep(GameContext& ctx) {
     r.pauseKeyLatch = 0;
   }
   // Both tend to their paused values (255 and 1) within about half a second, and back to 0.
+  // The controls panel holds the race quiet but without the pause image: the panel says how
+  // the race goes on.
   if (r.paused == 1) {
-    r.pauseOverlay += 28.333333333333332;
+    if (ctx.controlsPausedRace == 0) r.pauseOverlay += 28.333333333333332;
     r.pauseMute += 0.1111111111111111;
   }
   r.pauseOverlay *= 0.9;

@@ -22,11 +22,13 @@ bool RaceAgainPressed(GameContext& ctx) {
   return press;
 }
 
-// As after the time-of-day screen: the race state cleared, "random" drawn anew, and the set-up
-// (a new ball field, saved) on the next frame.
+// As after the time-of-day screen: the race state cleared, with what the original would carry
+// over (a crooked start after steering, the camera's swing from the last race's angle), "random"
+// drawn anew, and the set-up (a new ball field, saved) on the next frame.
 void SetUpNextRace(GameContext& ctx) {
   ctx.raceAgain = 0;
   ClearRaceForNext(ctx);
+  ClearCarryOver(ctx);
   ctx.screenState = kRaceSetup;
   if (ctx.timeOfDayRandom == 1) {
     ctx.timeOfDay = DrawTimeOfDay(ctx.kit);
@@ -35,6 +37,22 @@ void SetUpNextRace(GameContext& ctx) {
 }
 
 }  // namespace
+
+void ClearCarryOver(GameContext& ctx) {
+  RaceState& r = ctx.race;
+  r.steerRate = 0.0;
+  r.engineFreqOffset = 0.0;
+  r.engineLevel = 0.0;
+  r.gear = 0;
+  r.prevGear = 0;
+  r.goFade = 0.0;
+  r.pauseMute = 0.0;
+  r.hitFlash = 0.0;
+  r.ballSpin = 0.0;
+  r.bretPhase = 0.0;
+  r.bretGlow = 0.0;
+  ctx.cameraYaw = 0.0f;
+}
 
 void RaceAgainStep(GameContext& ctx) {
   Kit& kit = ctx.kit;

@@ -25,9 +25,12 @@ void RaceFrame(GameContext& ctx) {
   DrawMainPass(ctx);
   FadeHudFlashes(ctx);
   DrawHud(ctx);
+  DrawStartHint(ctx);
   if (ctx.race.raceEnded == 1) ResultStep(ctx);
   StartLine(ctx);
   PauseStep(ctx);
+  DrawPauseHint(ctx);
+  GiveUpStep(ctx);
   RaceAgainStep(ctx);
   UnbindShadowMap(ctx);
 }

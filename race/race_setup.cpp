@@ -55,4 +55,5 @@ void RaceSetupFrame(GameContext& ctx) {
   // The exit from the last result has already cleared the clock, speed and flags.
   r.carPos = MakeVec3(500, 0, -500);
   r.heading = kStartHeading;
+  r.hintFrames = 0;
 }

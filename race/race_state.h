@@ -49,6 +49,7 @@ struct RaceState {
 
   // HUD.
   double hitFlash = 0.0;
+  int hintFrames = 0;  // unpaused race frames since the set-up: the start hint's clock
 
   // Result.
   int placingDone = 0;

@@ -45,6 +45,21 @@ void StoreRaceResult(GameContext& ctx);
 // The race state made ready for the next race: clock, speed, flags, pause; the engine stopped.
 void ClearRaceForNext(GameContext& ctx);
 
+// give_up.cpp: Backspace in the pause gives the race up and goes back to the title.
+void GiveUpStep(GameContext& ctx);
+
+// race_hints.cpp: the lines that name keys over the race. The pause's ways out are named under
+// every text set; the throttle at the start and R on the result only under a catalogue's texts,
+// so that the original race and result make the original calls.
+void DrawStartHint(GameContext& ctx);   // the first seconds of a race
+void DrawPauseHint(GameContext& ctx);   // under the pause image, with its strength
+void DrawResultHint(GameContext& ctx);  // R beside the Backspace prompt
+
 // race_again.cpp: R on the result (the time stored as Backspace stores it) or in the pause (the
 // race given up) fades the race out and sets the next one up with the same code and time of day.
 void RaceAgainStep(GameContext& ctx);
+// What the original carries from one race into the next (steering, the engine's loudness, gear
+// and mute, GO, the hit flash, the balls' spin, the prompt's pulse, the chase camera's angle) set
+// back to its start-up values, so that a race laid again or given up starts the next one as the
+// first race of a run starts.
+void ClearCarryOver(GameContext& ctx);

@@ -74,7 +74,10 @@ void DrawOutcome(GameContext& ctx) {
     CentredText(ctx, placeY, white, a.meiryo50Font, t.placeOfCount.c_str(), slot + 1,
                 r.entryCount + 1);
     // The time missed the place above by this much; equal times go after, so it may be 0.00.
-    CentredText(ctx, gapY, MakeColor(0, 255, 0), a.meiryo21Font, t.gapToPlace.c_str(), slot,
+    // The original writes it in green, which reads like a gain; a catalogue's texts have it in
+    // amber: short of a place, not out of the ranking (red).
+    const unsigned gapColor = t.translated ? MakeColor(255, 190, 0) : MakeColor(0, 255, 0);
+    CentredText(ctx, gapY, gapColor, a.meiryo21Font, t.gapToPlace.c_str(), slot,
                 r.raceClock - times[slot - 1]);
   } else if (times[0] >= r.raceClock) {
     // A new best time: the race end put it into slot 0.
@@ -137,6 +140,7 @@ void ResultStep(GameContext& ctx) {
   kit.DrawRectangle(0, 0, static_cast<int>(ctx.screenWidth), static_cast<int>(ctx.screenHeight),
                     MakeColor(0, 0, 0), 1);
   DrawOutcome(ctx);
+  DrawResultHint(ctx);
   kit.SetBlendMode(kBlendAdd, static_cast<int>(r.bretGlow));
   kit.DrawImageRotated(static_cast<int>(ctx.screenWidth / 2.0),
                        static_cast<int>(ctx.screenHeight * 0.8), 1.0, 0.0, ctx.assets.bretImage,

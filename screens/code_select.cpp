@@ -21,12 +21,21 @@ void CodeGateFrame(GameContext& ctx) {
     ctx.screenState = kCodeSelect;
     ctx.playerCode = kFirstCode;
   } else {
-    ctx.screenState = kTimeSelect;
+    EnterTimeSelect(ctx, false);
   }
 }
 
 void CodeSelectFrame(GameContext& ctx) {
   Kit& kit = ctx.kit;
+  // Escape goes back to the title at once, which fades in from the next frame; the next visit
+  // opens as the first did, the keys armed on its second frame.
+  if (ctx.confirmPending == 0 && BackPressed(ctx)) {
+    kit.StartSound(ctx.assets.selectSound, 1, 1);
+    ctx.screenState = kTitle;
+    ctx.fade = 0.0;
+    ctx.codeKeysArmed = 0;
+    return;
+  }
   // While the fade-out runs, the arrows and their latches are left alone.
   if (ctx.confirmPending == 0) {
     // The first frame of the screen only arms the keys.
@@ -44,8 +53,8 @@ void CodeSelectFrame(GameContext& ctx) {
   // code unseen; from the second frame on Enter confirms.
   const bool enter = KeyHeld(ctx, kKeyEnter) && ctx.codeKeysArmed == 1;
   if (ConfirmFade(ctx, enter)) {
-    ctx.screenState = kTimeSelect;
-    // The code is fixed for the rest of the run.
+    EnterTimeSelect(ctx, true);
+    // The code is fixed for the rest of the run, once a race has been set up with it.
     std::snprintf(ctx.playerCodeText, sizeof ctx.playerCodeText, "%s",
                   CodeName(ctx, ctx.playerCode));
   }

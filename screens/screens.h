@@ -9,6 +9,10 @@ void CodeGateFrame(GameContext& ctx);
 void CodeSelectFrame(GameContext& ctx);
 void TimeSelectFrame(GameContext& ctx);
 
+// The hand-over to the time of day, from the code choice (fromCode: Escape goes back there) or
+// from the gate (Escape goes back to the title).
+void EnterTimeSelect(GameContext& ctx, bool fromCode);
+
 // Lights the scene for a time of day (the daytime's light also from start-up until the first
 // race); kRandomTime and values outside the five times change nothing.
 void ApplyLightingPreset(GameContext& ctx, TimeOfDay time);

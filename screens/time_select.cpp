@@ -4,8 +4,30 @@
 #include "screens/choice.h"
 #include "screens/screens.h"
 
+void EnterTimeSelect(GameContext& ctx, bool fromCode) {
+  ctx.screenState = kTimeSelect;
+  ctx.timeSelectFromCode = fromCode ? 1 : 0;
+  // The original opens on the hour that "random" drew last time; under a catalogue's texts a
+  // player who chose "random" finds it chosen again.
+  if (ctx.texts.translated && ctx.timeOfDayRandom == 1) ctx.timeOfDay = kRandomTime;
+}
+
 void TimeSelectFrame(GameContext& ctx) {
   Kit& kit = ctx.kit;
+  // Escape goes back at once to the screen before: the code choice where the code was chosen
+  // just now (no race has been run with it, so it may be chosen anew), else the title.
+  if (ctx.confirmPending == 0 && BackPressed(ctx)) {
+    kit.StartSound(ctx.assets.selectSound, 1, 1);
+    ctx.fade = 0.0;
+    if (ctx.timeSelectFromCode == 1) {
+      ctx.screenState = kCodeSelect;
+      ctx.playerCodeText[0] = '\0';
+      ctx.codeKeysArmed = 0;
+    } else {
+      ctx.screenState = kTitle;
+    }
+    return;
+  }
   // The latches are shared with the code screen; while the fade-out runs they are left alone.
   if (ctx.confirmPending == 0) {
     int entry = ctx.timeOfDay;

@@ -143,13 +143,16 @@ void DrawMusicLabel(GameContext& ctx) {
                         ctx.assets.meiryo30Font, "%s", label);
 }
 
-// Where the texts are translated, a player new to the game is told where the controls are, in
-// the free corner under the board, with the label's blending. The original title stays as it is.
-void DrawControlsHint(GameContext& ctx) {
+// Under a catalogue's texts a player new to the game is told where the controls are and which
+// key the music label answers to, in the free corner under the board. The line is outlined and
+// alpha-blended with the screen's fade, so that it reads over the orbiting scene's white
+// lettering too. The original title stays as it is.
+void DrawTitleHint(GameContext& ctx) {
   if (!ctx.texts.translated) return;
+  ctx.kit.SetBlendMode(kBlendAlpha, FadeParameter(ctx.fade));
   ctx.kit.DrawFormattedText(10, static_cast<int>(ctx.screenHeight - 40.0),
-                            MakeColor(255, 255, 255), ctx.assets.meiryo18Font, "%s",
-                            ctx.texts.controlsHint.c_str());
+                            MakeColor(255, 255, 255), HintFont(ctx), "%s",
+                            ctx.texts.titleHint.c_str());
 }
 
 }  // namespace
@@ -180,6 +183,6 @@ bool TitleFrame(GameContext& ctx) {
     kit.SetModelOpacity(ctx.assets.carModel, 1.0f);
   }
   DrawMusicLabel(ctx);
-  DrawControlsHint(ctx);
+  DrawTitleHint(ctx);
   return true;
 }

@@ -272,14 +272,20 @@ TEST(CodeSelect, ArrowsAroundTheConfirm) {
   }
 }
 
-TEST(CodeSelect, EscapeDoesNothingInTheGateOrOnTheCodeScreen) {
+// The gate reads no key; the code screen's first frame takes Escape as the way back to the
+// title, which does not also end the game on the press still held.
+TEST(CodeSelect, EscapeIsIgnoredByTheGateAndTakesTheCodeScreenBackToTheTitle) {
   GameRun run;
   run.kit.HoldKey(kKeyEnter, kTitleEnter, kTitleEnter);
   run.kit.HoldKey(kKeyEscape, kTitleHandOver + 1, kFirstCodeFrame + 30);
+  EXPECT_TRUE(run.RunToFrame(kFirstCodeFrame - 1));
+  EXPECT_EQ(run.ctx().screenState, kCodeGate);
+  EXPECT_TRUE(run.RunToFrame(kFirstCodeFrame));
+  EXPECT_EQ(run.ctx().screenState, kTitle);
   EXPECT_TRUE(run.RunToFrame(kFirstCodeFrame + 30));
   EXPECT_FALSE(run.kit.ended());
   EXPECT_TRUE(run.kit.AllCalls("EndLibrary").empty());
-  EXPECT_EQ(run.ctx().screenState, kCodeSelect);
+  EXPECT_EQ(run.ctx().screenState, kTitle);
   EXPECT_GT(run.ctx().fade, 0.9);
 }
 

@@ -4,11 +4,13 @@
 // locales below but C and C.UTF-8 is installed here; the choice must not depend on that.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
@@ -99,7 +101,9 @@ void ExpectEnglishRoad(const RecordingKit& kit) {
   EXPECT_THAT(TextsDrawn(kit, kRaceFrame), Contains("\"Morning\""));
   EXPECT_THAT(TextsDrawn(kit, kResultFrame), Contains("\"Retired\""));
   EXPECT_THAT(TextsDrawn(kit, kTitleFrame), Contains("\"Your average (A): 45.50s\""));
-  EXPECT_THAT(TextsDrawn(kit, kTitleFrame), Contains("\"F1: controls\""));
+  EXPECT_THAT(TextsDrawn(kit, kTitleFrame), Contains("\"F1: controls    B: music on/off\""));
+  EXPECT_THAT(TextsDrawn(kit, kRaceFrame), Contains("\"Throttle: Left Shift or Up    Steer: Left, Right\""));
+  EXPECT_THAT(TextsDrawn(kit, kResultFrame), Contains("\"R: race again\""));
   EXPECT_THAT(TextsDrawn(kit, kPanelFrame), Contains("\"Controls\""));
   EXPECT_THAT(TextsDrawn(kit, kPanelFrame), Contains("\"Left Shift, Up\""));
   // Every text a player reads is English: nothing but ASCII and the choice arrows.
@@ -113,23 +117,55 @@ void ExpectEnglishRoad(const RecordingKit& kit) {
   }
 }
 
+// Every text of a set, in one list, to compare sets whole.
+std::vector<std::string> AllTexts(const GameTexts& t) {
+  std::vector<std::string> all = {t.windowTitle,    t.ownAverage,   t.arrowChoice,
+                                  t.codeSelectHelp, t.timeSelectHelp, t.clearPercent,
+                                  t.bestTimeNone,   t.bestTime,     t.retired,
+                                  t.resultTime,     t.placeOfCount, t.gapToPlace,
+                                  t.firstOfCount,   t.outOfRanking, t.gapToLast,
+                                  t.pauseHint,      t.titleHint,    t.startHint,
+                                  t.resultHint,     t.controlsTitle, t.controlsClose};
+  all.insert(all.end(), t.timeNames, t.timeNames + 6);
+  all.insert(all.end(), t.controlsHeads, t.controlsHeads + 3);
+  for (const auto& row : t.controlsRows) all.insert(all.end(), row, row + 3);
+  return all;
+}
+
+// The Japanese catalogue: the original texts byte for byte, with the lines that name keys.
+void ExpectJapaneseRoad(const GameTexts& texts, const RecordingKit& kit) {
+  EXPECT_EQ(AllTexts(texts), AllTexts(Texts()));
+  EXPECT_THAT(TextsDrawn(kit, kTitleFrame), Contains("\"F1：操作方法　　B：BGM オン・オフ\""));
+  EXPECT_THAT(TextsDrawn(kit, kRaceFrame),
+              Contains("\"アクセル：左Shift または ↑　　ハンドル：← →\""));
+  EXPECT_THAT(TextsDrawn(kit, kRaceFrame), Contains(HasSubstr("最速タイム")));
+  EXPECT_THAT(TextsDrawn(kit, kResultFrame), Contains("\"リタイア\""));
+  EXPECT_THAT(TextsDrawn(kit, kResultFrame), Contains("\"R：もう一度走る\""));
+  EXPECT_THAT(TextsDrawn(kit, kPanelFrame), Contains("\"操作方法\""));
+}
+
+enum class TextSet { kOriginal, kJapanese, kEnglish };
+
 struct LocaleCase {
   const char* name;
   LocaleSettings::Settings settings;
-  bool english;  // otherwise the original texts, byte for byte
+  TextSet set;
 };
 
 const LocaleCase kCases[] = {
-    {"English", {{"LANG", "en_US.UTF-8"}}, true},
-    {"GermanThenFrenchHaveNoCatalogue", {{"LANGUAGE", "de:fr"}, {"LANG", "de_DE.UTF-8"}}, true},
-    {"MessagesBeforeLang", {{"LC_MESSAGES", "en_GB.UTF-8"}, {"LANG", "ja_JP.UTF-8"}}, true},
-    {"Japanese", {{"LANG", "ja_JP.UTF-8"}}, false},
-    {"C", {{"LC_ALL", "C"}}, false},
-    {"CUtf8", {{"LANG", "C.UTF-8"}}, false},
-    {"Nothing", {}, false},
-    // The two ways the manual gives to the original texts on an English desktop.
-    {"LanguageJapaneseFirst", {{"LANGUAGE", "ja"}, {"LANG", "en_US.UTF-8"}}, false},
-    {"AllC", {{"LC_ALL", "C"}, {"LANGUAGE", "en"}, {"LANG", "en_US.UTF-8"}}, false},
+    {"English", {{"LANG", "en_US.UTF-8"}}, TextSet::kEnglish},
+    {"GermanThenFrenchHaveNoCatalogue", {{"LANGUAGE", "de:fr"}, {"LANG", "de_DE.UTF-8"}},
+     TextSet::kEnglish},
+    {"MessagesBeforeLang", {{"LC_MESSAGES", "en_GB.UTF-8"}, {"LANG", "ja_JP.UTF-8"}},
+     TextSet::kEnglish},
+    {"Japanese", {{"LANG", "ja_JP.UTF-8"}}, TextSet::kJapanese},
+    {"C", {{"LC_ALL", "C"}}, TextSet::kOriginal},
+    {"CUtf8", {{"LANG", "C.UTF-8"}}, TextSet::kOriginal},
+    {"Nothing", {}, TextSet::kOriginal},
+    // The two ways the manual gives on a desktop in another language: Japanese, and the
+    // original texts exactly.
+    {"LanguageJapaneseFirst", {{"LANGUAGE", "ja"}, {"LANG", "en_US.UTF-8"}}, TextSet::kJapanese},
+    {"AllC", {{"LC_ALL", "C"}, {"LANGUAGE", "en"}, {"LANG", "en_US.UTF-8"}}, TextSet::kOriginal},
 };
 
 TEST(Language, EachSettingDrawsItsTextSetOnEveryScreen) {
@@ -138,7 +174,7 @@ TEST(Language, EachSettingDrawsItsTextSetOnEveryScreen) {
   PlayRoad(original, Texts());
   EXPECT_THAT(TextsDrawn(original.kit, kRaceFrame), Contains(HasSubstr("最速タイム")));
   EXPECT_THAT(TextsDrawn(original.kit, kPanelFrame), Contains("\"操作方法\""));
-  EXPECT_THAT(TextsDrawn(original.kit, kTitleFrame), Not(Contains("\"F1：操作方法\"")))
+  EXPECT_THAT(TextsDrawn(original.kit, kTitleFrame), Not(Contains(HasSubstr("F1："))))
       << "the original title names no key of its own";
 
   for (const LocaleCase& c : kCases) {
@@ -148,17 +184,41 @@ TEST(Language, EachSettingDrawsItsTextSetOnEveryScreen) {
       LocaleSettings settings(c.settings);
       texts = PlayersTexts(LOCALE_DIR);
     }
-    EXPECT_EQ(texts.translated, c.english);
+    EXPECT_EQ(texts.translated, c.set != TextSet::kOriginal);
     GameRun run(false);
     PlayRoad(run, texts);
-    if (c.english) {
+    if (c.set == TextSet::kEnglish) {
       ExpectEnglishRoad(run.kit);
+      continue;
+    }
+    if (c.set == TextSet::kJapanese) {
+      ExpectJapaneseRoad(texts, run.kit);
       continue;
     }
     for (int f = 0; f <= kLastFrame; ++f) {
       ASSERT_EQ(run.kit.Output(f), original.kit.Output(f)) << "frame " << f;
     }
   }
+}
+
+// Where the Japanese catalogue is missing, Japanese reads the original texts, not English.
+TEST(Language, JapaneseWithoutItsCatalogueReadsTheOriginalTexts) {
+  namespace fs = std::filesystem;
+  const std::string folder =
+      (fs::temp_directory_path() / ("tesvari-locale-" + std::to_string(::getpid()))).string();
+  fs::create_directories(folder + "/en/LC_MESSAGES");
+  fs::copy_file(std::string(LOCALE_DIR) + "/en/LC_MESSAGES/tesvari.mo",
+                folder + "/en/LC_MESSAGES/tesvari.mo");
+  {
+    LocaleSettings settings(LocaleSettings::Settings{{"LANG", "ja_JP.UTF-8"}});
+    EXPECT_EQ(ChosenCatalogue(folder), "");
+    EXPECT_EQ(ChosenCatalogue(LOCALE_DIR), "ja");
+  }
+  {
+    LocaleSettings settings(LocaleSettings::Settings{{"LANG", "de_DE.UTF-8"}});
+    EXPECT_EQ(ChosenCatalogue(folder), "en");
+  }
+  fs::remove_all(folder);
 }
 
 TEST(Language, TheLookUpLeavesTheProcessAsItWas) {

@@ -38,7 +38,8 @@ inline std::vector<std::string> CallsOn(const RecordingKit& kit, int frame, cons
 }
 
 // The calls of a race frame that belong to the scene, the HUD and the result: everything but the
-// input reads, the engine sound levels and the pause image with its two blend settings, which
+// input reads, the engine sound levels and the pause image with its two blend settings and the
+// line under it (a blend, its text measured and drawn at y 420, the blend back to none), which
 // the driving adds.
 inline std::vector<std::string> RaceOutput(const GameRun& run, GameContext& ctx, int frame) {
   const std::string pause =
@@ -51,6 +52,10 @@ inline std::vector<std::string> RaceOutput(const GameRun& run, GameContext& ctx,
     if (line.rfind(pause, 0) == 0) {
       if (!out.empty() && out.back().rfind("SetBlendMode 2, ", 0) == 0) out.pop_back();
       ++i;  // the blend mode set back to none after the image
+      if (i + 4 < all.size() && all[i + 1].rfind("SetBlendMode 1, ", 0) == 0 &&
+          all[i + 3].find(", 420, ") != std::string::npos && all[i + 4] == "SetBlendMode 0, 0") {
+        i += 4;
+      }
       continue;
     }
     out.push_back(line);

@@ -93,6 +93,19 @@ TEST(ReplayOptions, ReadsEveryOption) {
   EXPECT_FALSE(o.null);
 }
 
+// --help stops the reading where it stands: nothing after it is refused.
+TEST(ReplayOptions, HelpAsksForTheUsageOnly) {
+  for (std::vector<const char*> args : {std::vector<const char*>{"r", "--help"},
+                                        {"r", "--frames", "5", "-h", "--fast"}}) {
+    ReplayOptions o;
+    std::string error;
+    EXPECT_TRUE(ParseReplayOptions(static_cast<int>(args.size()), args.data(), o, error)) << error;
+    EXPECT_TRUE(o.help);
+  }
+  EXPECT_NE(std::string(kReplayUsage).find("usage: tesvari-replay"), std::string::npos);
+  EXPECT_NE(std::string(kReplayUsage).find("--shots-only"), std::string::npos);
+}
+
 TEST(ReplayOptions, RefusesWhatItCannotUse) {
   std::vector<std::vector<const char*>> bad = {
       {"r", "--frames"},        {"r", "--frames", "-3"}, {"r", "--seed", "x"},

@@ -288,12 +288,21 @@ TEST(TimeSelect, EnterHeldFromBeforeConfirmsOnTheFirstFrame) {
   EXPECT_THAT(std::vector<std::string>(calls.end() - 7, calls.end()), ElementsAreArray(PresetCalls(ctx, 3)));
 }
 
-TEST(TimeSelect, EscapeDoesNothing) {
-  TimeRun t({{kKeyEscape, {kFirstTimeFrame, kFirstTimeFrame + 40}}});
+// Reached through the gate, the screen goes back to the title on Escape; held on, Escape does
+// not also end the game there. The choice is kept for the next visit.
+TEST(TimeSelect, EscapeGoesBackToTheTitleWithoutEndingTheGame) {
+  TimeRun t({{kKeyRight, {kFirstTimeFrame + 5, kFirstTimeFrame + 5}},
+             {kKeyEscape, {kFirstTimeFrame + 10, kFirstTimeFrame + 40}}});
+  EXPECT_TRUE(t.run.RunToFrame(kFirstTimeFrame + 9));
+  EXPECT_EQ(t.ctx().screenState, kTimeSelect);
+  EXPECT_TRUE(t.run.RunToFrame(kFirstTimeFrame + 10));
+  EXPECT_EQ(t.ctx().screenState, kTitle);
+  EXPECT_EQ(t.ctx().fade, 0.0);
   EXPECT_TRUE(t.run.RunToFrame(kFirstTimeFrame + 40));
   EXPECT_FALSE(t.run.kit.ended());
-  EXPECT_EQ(t.ctx().screenState, kTimeSelect);
-  EXPECT_EQ(t.ctx().timeOfDay, 0);
+  EXPECT_EQ(t.ctx().screenState, kTitle);
+  EXPECT_EQ(t.ctx().timeOfDay, 1);
+  EXPECT_STREQ(t.ctx().playerCodeText, "A");
 }
 
 }  // namespace
