@@ -12,23 +12,20 @@ namespace {
 constexpr Sint16 kStickThreshold = 16000;   // about half-way over
 constexpr Sint16 kTriggerThreshold = 8000;  // a quarter pulled
 
-bool PadHolds(SDL_GameController* pad, int keyCode) {
-  auto button = [pad](SDL_GameControllerButton b) {
-    return SDL_GameControllerGetButton(pad, b) != 0;
-  };
-  auto axis = [pad](SDL_GameControllerAxis a) { return SDL_GameControllerGetAxis(pad, a); };
+// Whether the controls that stand for a key are on: button(b) for a button, pushed(c) for the
+// stick left or right or the trigger (codes of Gamepads).
+template <typename Button, typename Pushed>
+bool StandsFor(int keyCode, Button button, Pushed pushed, int stickLeft, int stickRight,
+               int trigger) {
   switch (keyCode) {
     case kKeyLeft:
-      return button(SDL_CONTROLLER_BUTTON_DPAD_LEFT) ||
-             axis(SDL_CONTROLLER_AXIS_LEFTX) < -kStickThreshold;
+      return button(SDL_CONTROLLER_BUTTON_DPAD_LEFT) || pushed(stickLeft);
     case kKeyRight:
-      return button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT) ||
-             axis(SDL_CONTROLLER_AXIS_LEFTX) > kStickThreshold;
+      return button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT) || pushed(stickRight);
     case kKeyEnter:
       return button(SDL_CONTROLLER_BUTTON_A) || button(SDL_CONTROLLER_BUTTON_START);
     case kKeyLeftShift:
-      return button(SDL_CONTROLLER_BUTTON_A) ||
-             axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT) > kTriggerThreshold;
+      return button(SDL_CONTROLLER_BUTTON_A) || pushed(trigger);
     case kKeyBackspace:
       return button(SDL_CONTROLLER_BUTTON_B);
     case kKeyEscape:
@@ -62,10 +59,39 @@ void Gamepads::HandleEvent(const SDL_Event& event) {
       SDL_GameControllerClose(*it);
       pads_.erase(it);
     }
+  } else if (event.type == SDL_CONTROLLERBUTTONDOWN) {
+    static_assert(SDL_CONTROLLER_BUTTON_MAX <= kStickLeft, "buttons come before the pushes");
+    presses_.Press(event.cbutton.button);
+  } else if (event.type == SDL_CONTROLLERAXISMOTION) {
+    const Sint16 value = event.caxis.value;
+    if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX && value < -kStickThreshold) {
+      presses_.Press(kStickLeft);
+    } else if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX && value > kStickThreshold) {
+      presses_.Press(kStickRight);
+    } else if (event.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT && value > kTriggerThreshold) {
+      presses_.Press(kTrigger);
+    }
   }
 }
 
 bool Gamepads::IsDown(int keyCode) const {
-  return std::any_of(pads_.begin(), pads_.end(),
-                     [keyCode](SDL_GameController* pad) { return PadHolds(pad, keyCode); });
+  const bool held = std::any_of(pads_.begin(), pads_.end(), [keyCode](SDL_GameController* pad) {
+    auto button = [pad](int b) {
+      return SDL_GameControllerGetButton(pad, static_cast<SDL_GameControllerButton>(b)) != 0;
+    };
+    auto pushed = [pad](int control) {
+      switch (control) {
+        case kStickLeft:
+          return SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX) < -kStickThreshold;
+        case kStickRight:
+          return SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX) > kStickThreshold;
+        default:
+          return SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) >
+                 kTriggerThreshold;
+      }
+    };
+    return StandsFor(keyCode, button, pushed, kStickLeft, kStickRight, kTrigger);
+  });
+  auto pressed = [this](int control) { return presses_.Pressed(control); };
+  return held || StandsFor(keyCode, pressed, pressed, kStickLeft, kStickRight, kTrigger);
 }
