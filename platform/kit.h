@@ -163,3 +163,14 @@ class AddedKeys {
   virtual ~AddedKeys() = default;
   virtual int IsAddedKeyDown(int keyCode) = 0;  // 1 while held
 };
+
+// The player's settings that the game itself changes (the music switch), kept from one run to
+// the next. Like the added keys they are apart from the kit's operations: a game whose player
+// changes nothing makes exactly the kit calls it always made. A kit that keeps no settings
+// answers with the defaults.
+class SettingsKeeper {
+ public:
+  virtual ~SettingsKeeper() = default;
+  virtual bool MusicKeptOn() = 0;          // as the player left the switch last time
+  virtual void KeepMusicOn(bool on) = 0;   // the player switched it
+};

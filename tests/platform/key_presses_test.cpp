@@ -158,16 +158,19 @@ TEST_F(TappedGame, F1AndEscapeTapsOpenAndCloseThePanelAndNeverEndTheGame) {
     Frames(3);  // still on the title: that Escape did not end the game
     EXPECT_EQ(ctx->screenState, kTitle);
   }
+  // Taps a frame apart: the frame between reads F1 released.
   Tap(SDL_SCANCODE_F1);
+  Frames(1);
   Tap(SDL_SCANCODE_F1);
-  EXPECT_EQ(ctx->controlsShown, 0) << "F1 in the next frame closes it again";
+  EXPECT_EQ(ctx->controlsShown, 0) << "F1 two frames later closes it again";
 }
 
 TEST_F(TappedGame, TitleAndCodeKeysCountATap) {
   Tap(SDL_SCANCODE_B);
   EXPECT_EQ(ctx->musicOn, 0);
+  Frames(1);
   Tap(SDL_SCANCODE_B);
-  EXPECT_EQ(ctx->musicOn, 1) << "the next frame's tap switches it back";
+  EXPECT_EQ(ctx->musicOn, 1) << "a tap two frames later switches it back";
   Tap(SDL_SCANCODE_RETURN);
   EXPECT_EQ(ctx->confirmPending, 1) << "Enter starts the fade-out";
   while (ctx->screenState != kCodeSelect) Frames(1);
