@@ -61,37 +61,42 @@ void Gamepads::HandleEvent(const SDL_Event& event) {
     }
   } else if (event.type == SDL_CONTROLLERBUTTONDOWN) {
     static_assert(SDL_CONTROLLER_BUTTON_MAX <= kStickLeft, "buttons come before the pushes");
-    presses_.Press(event.cbutton.button);
+    presses_.Down(event.cbutton.button);
+  } else if (event.type == SDL_CONTROLLERBUTTONUP) {
+    presses_.Up(event.cbutton.button);
   } else if (event.type == SDL_CONTROLLERAXISMOTION) {
+    // A push past the threshold is a press, a return short of it a release (a change that is
+    // none is passed over).
     const Sint16 value = event.caxis.value;
-    if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX && value < -kStickThreshold) {
-      presses_.Press(kStickLeft);
-    } else if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX && value > kStickThreshold) {
-      presses_.Press(kStickRight);
-    } else if (event.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT && value > kTriggerThreshold) {
-      presses_.Press(kTrigger);
+    if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) {
+      value < -kStickThreshold ? presses_.Down(kStickLeft) : presses_.Up(kStickLeft);
+      value > kStickThreshold ? presses_.Down(kStickRight) : presses_.Up(kStickRight);
+    } else if (event.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) {
+      value > kTriggerThreshold ? presses_.Down(kTrigger) : presses_.Up(kTrigger);
     }
   }
 }
 
-bool Gamepads::IsDown(int keyCode) const {
-  const bool held = std::any_of(pads_.begin(), pads_.end(), [keyCode](SDL_GameController* pad) {
-    auto button = [pad](int b) {
-      return SDL_GameControllerGetButton(pad, static_cast<SDL_GameControllerButton>(b)) != 0;
-    };
-    auto pushed = [pad](int control) {
+void Gamepads::Settle() {
+  presses_.Settle([this](int control) {
+    return std::any_of(pads_.begin(), pads_.end(), [control](SDL_GameController* pad) {
       switch (control) {
         case kStickLeft:
           return SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX) < -kStickThreshold;
         case kStickRight:
           return SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX) > kStickThreshold;
-        default:
+        case kTrigger:
           return SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) >
                  kTriggerThreshold;
+        default:
+          return SDL_GameControllerGetButton(pad, static_cast<SDL_GameControllerButton>(control)) !=
+                 0;
       }
-    };
-    return StandsFor(keyCode, button, pushed, kStickLeft, kStickRight, kTrigger);
+    });
   });
-  auto pressed = [this](int control) { return presses_.Pressed(control); };
-  return held || StandsFor(keyCode, pressed, pressed, kStickLeft, kStickRight, kTrigger);
+}
+
+bool Gamepads::IsDown(int keyCode) const {
+  auto reads = [this](int control) { return presses_.Reads(control); };
+  return StandsFor(keyCode, reads, reads, kStickLeft, kStickRight, kTrigger);
 }

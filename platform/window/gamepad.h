@@ -12,16 +12,15 @@ class Gamepads {
  public:
   ~Gamepads() { CloseAll(); }
   void CloseAll();
-  // At the start of a frame's events: the presses the last frame saw are forgotten.
-  void StartFrame() { presses_.Clear(); }
-  // Opens controllers as they are plugged in and closes them as they go; keeps the buttons
-  // pressed (and the stick and trigger pushed past their thresholds) since StartFrame.
+  // Opens controllers as they are plugged in and closes them as they go; keeps every press and
+  // release of a button (and push of the stick or trigger past its threshold) for Settle.
   void HandleEvent(const SDL_Event& event);
-  // Whether any controller holds a control that stands for this PC scan code, or one was
-  // pressed since StartFrame (a tap between two frames counts for one frame):
-  // d-pad or left stick left/right for the arrows, A or Start for Enter, A or the right
-  // trigger for the throttle (Left Shift), B for Backspace, Back for Escape, Y for the music key,
-  // X for a race again (R).
+  // After a frame's events: what each control reads in the frame (see presses.h).
+  void Settle();
+  // Whether a control that stands for this PC scan code reads as held in this frame: d-pad or
+  // left stick left/right for the arrows, A or Start for Enter, A or the right trigger for the
+  // throttle (Left Shift), B for Backspace, Back for Escape, Y for the music key, X for a race
+  // again (R).
   bool IsDown(int keyCode) const;
   int count() const { return static_cast<int>(pads_.size()); }
 

@@ -221,15 +221,15 @@ int Window::Present() {
 }
 
 int Window::ProcessMessages() {
-  static_assert(SDL_NUM_SCANCODES == 512, "keyPresses_ holds one bit per SDL scancode");
-  keyPresses_.Clear();
-  gamepads_.StartFrame();
+  static_assert(SDL_NUM_SCANCODES == 512, "keyPresses_ holds one entry per SDL scancode");
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     gamepads_.HandleEvent(event);
     // A key repeat is no new press: the key is held and reads so anyway.
     if (event.type == SDL_KEYDOWN && event.key.repeat == 0) {
-      keyPresses_.Press(event.key.keysym.scancode);
+      keyPresses_.Down(event.key.keysym.scancode);
+    } else if (event.type == SDL_KEYUP) {
+      keyPresses_.Up(event.key.keysym.scancode);
     }
     if (event.type == SDL_QUIT) closed_ = true;
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) {
@@ -240,6 +240,12 @@ int Window::ProcessMessages() {
       ToggleFullScreen();
     }
   }
+  int count = 0;
+  const Uint8* keys = SDL_GetKeyboardState(&count);
+  keyPresses_.Settle([keys, count](int scancode) {
+    return keys != nullptr && scancode < count && keys[scancode] != 0;
+  });
+  gamepads_.Settle();
   return closed_ ? 1 : 0;
 }
 
@@ -253,12 +259,7 @@ bool Window::BindPicture(unsigned& framebuffer) {
 
 void Window::SetCursorVisible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
 
-bool Window::IsScancodeDown(int scancode) const {
-  int count = 0;
-  const Uint8* keys = SDL_GetKeyboardState(&count);
-  const bool held = keys != nullptr && scancode >= 0 && scancode < count && keys[scancode] != 0;
-  return held || keyPresses_.Pressed(scancode);
-}
+bool Window::IsScancodeDown(int scancode) const { return keyPresses_.Reads(scancode); }
 
 std::vector<uint8_t> Window::ReadPixels(int x, int y, int width, int height) const {
   if (context_ == nullptr) return {};

@@ -59,8 +59,9 @@ class Window {
   // The first call only starts keeping them: tests call it once before drawing.
   std::vector<uint8_t> ReadShownPixels(int& width, int& height);
   void SetCursorVisible(bool visible);
-  // Held now, or pressed since the last ProcessMessages before that (a tap that went down and
-  // up between two frames reads as held for the one frame), for an SDL scancode.
+  // Whether an SDL scancode reads as held in this frame: its level as the last ProcessMessages
+  // left it, except that every press and release since the frame before is shown for at least
+  // one frame, in order (see presses.h).
   bool IsScancodeDown(int scancode) const;
   const Gamepads& gamepads() const { return gamepads_; }
 
@@ -95,7 +96,7 @@ class Window {
   uint64_t nextFrame_ = 0;  // performance-counter time the next frame is due
   int fastSwaps_ = 0;       // swaps that returned at once although vsync was asked for
   Gamepads gamepads_;
-  Presses<512> keyPresses_;  // by SDL scancode (SDL_NUM_SCANCODES)
+  Presses<512> keyPresses_;  // by SDL scancode (SDL_NUM_SCANCODES); settled by ProcessMessages
   bool capture_ = false;
   std::vector<uint8_t> shown_;
   int shownWidth_ = 0, shownHeight_ = 0;

@@ -2,6 +2,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/real_kit.h"
 
 namespace {
@@ -146,6 +148,15 @@ TEST_F(VirtualPad, ATapBetweenTwoFramesReadsAsHeldForTheOneFrameAfter) {
     kit.ProcessWindowMessages();
     EXPECT_EQ(HeldKeys(), 0);
   }
+  // Two taps of Y in consecutive frames are two presses of the music key.
+  QueueButtonTap(joystick, SDL_CONTROLLER_BUTTON_Y);
+  std::string reads;
+  for (int frame = 0; frame < 4; ++frame) {
+    if (frame == 1) QueueButtonTap(joystick, SDL_CONTROLLER_BUTTON_Y);
+    kit.ProcessWindowMessages();
+    reads += kit.IsKeyDown(kKeyB) ? "1" : "0";
+  }
+  EXPECT_EQ(reads, "1010");
   QueueButtonTap(joystick, SDL_CONTROLLER_BUTTON_X);
   kit.ProcessWindowMessages();
   EXPECT_EQ(kit.IsAddedKeyDown(kKeyR), 1) << "X, a race again";

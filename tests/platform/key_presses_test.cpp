@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/controls.h"
 #include "app/flow.h"
@@ -103,6 +104,34 @@ TEST_F(KeyPresses, TapsOfSeveralKeysInOneFrameAllCount) {
   EXPECT_EQ(HeldKeys(kit), "");
 }
 
+// Each tap is shown, in order, one change a frame: a second tap in the next frame reads
+// released for a frame between. (Queued events leave SDL's keyboard state alone, so a key
+// queued as held is not held here: the held keys' reads are the window's own level.)
+TEST_F(KeyPresses, EveryTapSinceTheLastFrameIsShownInOrder) {
+  const struct {
+    const char* what;
+    std::vector<int> taps;  // taps queued before each pump
+    std::string reads;      // Enter as each pump leaves it: 1 held, 0 not
+  } cases[] = {
+      {"taps in consecutive frames", {1, 1, 0, 0}, "1010"},
+      {"two taps between two frames", {2, 0, 0, 0}, "1010"},
+      {"three taps, then one more", {3, 0, 1, 0, 0, 0, 0, 0}, "10101010"},
+      {"taps two frames apart", {1, 0, 1, 0}, "1010"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string reads;
+    for (int taps : c.taps) {
+      for (int t = 0; t < taps; ++t) QueueTap(SDL_SCANCODE_RETURN);
+      kit.ProcessWindowMessages();
+      reads += kit.IsKeyDown(kKeyEnter) ? "1" : "0";
+    }
+    EXPECT_EQ(reads, c.reads);
+    kit.ProcessWindowMessages();
+    ASSERT_EQ(HeldKeys(kit), "");
+  }
+}
+
 // A key the X server repeats is held (and reads so by its state); the repeats are no presses.
 TEST_F(KeyPresses, KeyRepeatsAreNoNewPresses) {
   QueueKey(SDL_SCANCODE_RETURN, true, 1);
@@ -158,19 +187,21 @@ TEST_F(TappedGame, F1AndEscapeTapsOpenAndCloseThePanelAndNeverEndTheGame) {
     Frames(3);  // still on the title: that Escape did not end the game
     EXPECT_EQ(ctx->screenState, kTitle);
   }
-  // Taps a frame apart: the frame between reads F1 released.
+  // Two taps in consecutive frames, as on a machine too busy for the player's pace: the
+  // second is shown a frame later, after a frame that reads F1 released.
+  Tap(SDL_SCANCODE_F1);
+  EXPECT_EQ(ctx->controlsShown, 1);
   Tap(SDL_SCANCODE_F1);
   Frames(1);
-  Tap(SDL_SCANCODE_F1);
-  EXPECT_EQ(ctx->controlsShown, 0) << "F1 two frames later closes it again";
+  EXPECT_EQ(ctx->controlsShown, 0) << "the second F1 closes it again";
 }
 
 TEST_F(TappedGame, TitleAndCodeKeysCountATap) {
   Tap(SDL_SCANCODE_B);
   EXPECT_EQ(ctx->musicOn, 0);
-  Frames(1);
   Tap(SDL_SCANCODE_B);
-  EXPECT_EQ(ctx->musicOn, 1) << "a tap two frames later switches it back";
+  Frames(1);
+  EXPECT_EQ(ctx->musicOn, 1) << "a tap in the next frame switches it back";
   Tap(SDL_SCANCODE_RETURN);
   EXPECT_EQ(ctx->confirmPending, 1) << "Enter starts the fade-out";
   while (ctx->screenState != kCodeSelect) Frames(1);
@@ -181,9 +212,14 @@ TEST_F(TappedGame, TitleAndCodeKeysCountATap) {
   Frames(1);
   Tap(SDL_SCANCODE_RIGHT);
   EXPECT_EQ(ctx->playerCode, code + 2);
-  Frames(1);
+  // Three taps between two frames: three letters on, one a frame every other frame.
+  QueueTap(SDL_SCANCODE_RIGHT);
+  QueueTap(SDL_SCANCODE_RIGHT);
+  QueueTap(SDL_SCANCODE_RIGHT);
+  Frames(6);
+  EXPECT_EQ(ctx->playerCode, code + 5);
   Tap(SDL_SCANCODE_LEFT);
-  EXPECT_EQ(ctx->playerCode, code + 1);
+  EXPECT_EQ(ctx->playerCode, code + 4);
   Frames(1);
   Tap(SDL_SCANCODE_KP_ENTER);
   EXPECT_EQ(ctx->confirmPending, 1) << "keypad Enter confirms the code";
