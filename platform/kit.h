@@ -145,7 +145,8 @@ class Kit {
   virtual void SetSoundFrequency(int frequency, int sound) = 0;  // changes a playing sound at once
 
   // ---- Input and random numbers -----------------------------------------------------------
-  virtual int IsKeyDown(int keyCode) = 0;  // 1 while held
+  // 1 while held; a tap between two frames reads as held for one frame.
+  virtual int IsKeyDown(int keyCode) = 0;
   virtual int RandomUpTo(int n) = 0;       // uniform 0..n inclusive
 
  protected:
@@ -161,7 +162,7 @@ class Kit {
 class AddedKeys {
  public:
   virtual ~AddedKeys() = default;
-  virtual int IsAddedKeyDown(int keyCode) = 0;  // 1 while held
+  virtual int IsAddedKeyDown(int keyCode) = 0;  // as IsKeyDown
 };
 
 // The player's settings that the game itself changes (the music switch), kept from one run to
