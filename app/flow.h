@@ -13,7 +13,8 @@ bool RunFrame(GameContext& ctx);
 
 // Start-up with these texts, the frame loop until the game ends, and EndLibrary. Returns the exit
 // status.
-int RunGame(Kit& kit, AddedKeys& addedKeys, const GameTexts& texts);
+int RunGame(Kit& kit, AddedKeys& addedKeys, const GameTexts& texts,
+            SettingsKeeper* settings = nullptr);
 
 // Step 1 of the hand-over: a confirming key press plays the confirm sound (and extraSound,
 // when there is one) and starts the fade-out, once per press.

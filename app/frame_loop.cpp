@@ -38,9 +38,9 @@ bool RunFrame(GameContext& ctx) {
   return true;
 }
 
-int RunGame(Kit& kit, AddedKeys& addedKeys, const GameTexts& texts) {
+int RunGame(Kit& kit, AddedKeys& addedKeys, const GameTexts& texts, SettingsKeeper* settings) {
   // The context is large (the ball table); keep it off the stack.
-  auto ctx = std::make_unique<GameContext>(kit, &addedKeys);
+  auto ctx = std::make_unique<GameContext>(kit, &addedKeys, settings);
   ctx->texts = texts;
   StartUp(*ctx);
   while (RunFrame(*ctx)) {

@@ -2,6 +2,7 @@
 #include "app/flow.h"
 #include "app/language.h"
 #include "platform/files/game_folder.h"
+#include "platform/files/settings_file.h"
 #include "platform/real_kit.h"
 
 #ifndef TESVARI_INSTALLED_DATA
@@ -15,7 +16,8 @@ int main() {
   EnterGameFolder(TESVARI_INSTALLED_DATA);
   const GameTexts texts = PlayersTexts(CatalogueFolder(TESVARI_INSTALLED_LOCALE));
   RealKit kit;
-  const int status = RunGame(kit, kit, texts);
+  kit.KeepSettingsIn(SettingsPath());
+  const int status = RunGame(kit, kit, texts, &kit);
   // A kit that did not start (no display, no OpenGL 3.3) has said why; the game ended at its
   // first frame.
   return kit.started() ? status : 1;

@@ -119,6 +119,10 @@ void StartUp(GameContext& ctx) {
   a.gearImages[3] = Image(ctx, "3g.png");
 
   ctx.race.engineBaseFreq = kit.GetSoundFrequency(a.engineSound);
+  // Music the player left switched off starts silent, as B leaves it: the loop runs on unheard
+  // from the first frame, and the title says BGM:OFF from its first frame.
+  const bool musicOn = ctx.settings == nullptr || ctx.settings->MusicKeptOn();
+  if (!musicOn) kit.SetSoundVolume(0, a.musicSound);
   kit.StartSound(a.musicSound, 3, 1);
 
   a.spotLight = kit.CreateSpotLight(MakeVec3(320, 1000, 600), MakeVec3(0, -1, 0),
@@ -136,6 +140,6 @@ void StartUp(GameContext& ctx) {
 
   // The title is first drawn in daytime light, until a time of day is chosen for a race.
   ApplyLightingPreset(ctx, kDaytime);
-  ctx.musicOn = 1;
+  ctx.musicOn = musicOn ? 1 : 0;
   ctx.musicKeyLatch = 0;
 }

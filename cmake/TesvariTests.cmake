@@ -21,7 +21,7 @@
 #                            games at once and so keep both cores busy, 90 for the tests that
 #                            mostly wait, which run beside them, 70 for the package
 #     RUN_SERIAL             runs alone, no other test beside it
-#     ENVIRONMENT <VAR=value>...
+#     ENVIRONMENT <VAR=value>...   XDG_CONFIG_HOME is a folder of the build's own unless given
 #     TIMEOUT <seconds>
 #     WORKING_DIRECTORY <folder>   the build folder of the calling CMakeLists.txt by default
 #     SKIP_REGULAR_EXPRESSION <regex>  output that marks a test skipped (a case of its own is
@@ -45,6 +45,11 @@ function(tesvari_add_tests)
   endif()
   if(NOT arg_WORKING_DIRECTORY)
     set(arg_WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  endif()
+  # A game a test starts keeps its settings in a folder of the build's own: it never opens as
+  # the developer left their game (full screen, say), nor stores what a test switched.
+  if(NOT arg_ENVIRONMENT MATCHES "XDG_CONFIG_HOME=")
+    list(APPEND arg_ENVIRONMENT "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/tests/player-config")
   endif()
 
   if(arg_COMMAND)

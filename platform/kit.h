@@ -145,7 +145,8 @@ class Kit {
   virtual void SetSoundFrequency(int frequency, int sound) = 0;  // changes a playing sound at once
 
   // ---- Input and random numbers -----------------------------------------------------------
-  virtual int IsKeyDown(int keyCode) = 0;  // 1 while held
+  // 1 while held; a tap between two frames reads as held for one frame.
+  virtual int IsKeyDown(int keyCode) = 0;
   virtual int RandomUpTo(int n) = 0;       // uniform 0..n inclusive
 
  protected:
@@ -161,5 +162,16 @@ class Kit {
 class AddedKeys {
  public:
   virtual ~AddedKeys() = default;
-  virtual int IsAddedKeyDown(int keyCode) = 0;  // 1 while held
+  virtual int IsAddedKeyDown(int keyCode) = 0;  // as IsKeyDown
+};
+
+// The player's settings that the game itself changes (the music switch), kept from one run to
+// the next. Like the added keys they are apart from the kit's operations: a game whose player
+// changes nothing makes exactly the kit calls it always made. A kit that keeps no settings
+// answers with the defaults.
+class SettingsKeeper {
+ public:
+  virtual ~SettingsKeeper() = default;
+  virtual bool MusicKeptOn() = 0;          // as the player left the switch last time
+  virtual void KeepMusicOn(bool on) = 0;   // the player switched it
 };

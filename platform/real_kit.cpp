@@ -106,6 +106,7 @@ int RealKit::ClearFrame() {
 }
 
 int RealKit::EndLibrary() {
+  StoreChangedSettings();
   StopSoundPart();
   // Text the frame still holds back is drawn as the 2D part lets its textures go, and puts back
   // whatever GL state was bound: the 3D part's programs must still be there.
@@ -142,6 +143,32 @@ int RealKit::RandomUpTo(int n) {
     v = Generator()();
   } while (v >= limit);
   return static_cast<int>(v % range);
+}
+
+// ---- Kept settings ----
+
+void RealKit::KeepSettingsIn(const std::string& path) {
+  settingsPath_ = path;
+  storedSettings_ = ReadSettings(path);
+  settings_ = storedSettings_;
+  window_->SetOpening(settings_.windowWidth, settings_.windowHeight, settings_.fullScreen);
+}
+
+void RealKit::StoreChangedSettings() {
+  if (settingsPath_.empty() || !HasGL()) return;
+  settings_.fullScreen = window_->IsFullScreen();
+  int w = 0, h = 0;
+  window_->WindowedSize(w, h);
+  // The game's own size is the default, and so is a size no file could hold.
+  const bool own = w == window_->width() && h == window_->height();
+  const bool keepable = w >= kMinWindowSide && w <= kMaxWindowSide && h >= kMinWindowSide &&
+                        h <= kMaxWindowSide;
+  if (own || !keepable) w = h = 0;
+  settings_.windowWidth = w;
+  settings_.windowHeight = h;
+  if (settings_ != storedSettings_ && StoreSettings(settingsPath_, settings_)) {
+    storedSettings_ = settings_;
+  }
 }
 
 // ---- Harness hooks ----

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/settings_file.h"
 #include "platform/render/blend.h"
 #include "platform/kit.h"
 
@@ -26,10 +27,16 @@ class TextRenderer;
 class Render3D;
 class SoundSystem;
 
-class RealKit final : public Kit, public AddedKeys {
+class RealKit final : public Kit, public AddedKeys, public SettingsKeeper {
  public:
   RealKit();
   ~RealKit() override;
+
+  // Keeps the player's settings in the file at path (see settings_file.h), before InitLibrary:
+  // they are read now, the window opens as they say, and EndLibrary stores them where the
+  // player changed one (the music, full screen, the window's size). Without this call (the
+  // replay harness, the tests) no settings are read or written.
+  void KeepSettingsIn(const std::string& path);
 
   // ---- For the replay harness, tests and benchmarks (the game itself uses none of these) ----
   // Replaces the keyboard: IsKeyDown asks this function instead.
@@ -128,6 +135,10 @@ class RealKit final : public Kit, public AddedKeys {
   // ---- AddedKeys ----
   int IsAddedKeyDown(int keyCode) override;
 
+  // ---- SettingsKeeper ----
+  bool MusicKeptOn() override { return settings_.musicOn; }
+  void KeepMusicOn(bool on) override { settings_.musicOn = on; }
+
  protected:
   void DrawText(int x, int y, unsigned color, int font, const char* format,
                 const char* text) override;
@@ -145,6 +156,8 @@ class RealKit final : public Kit, public AddedKeys {
   void Stop3DPart();
   void StartSoundPart();
   void StopSoundPart();
+  // At the end: the settings as the player leaves them, stored if they changed.
+  void StoreChangedSettings();
 
   std::unique_ptr<Window> window_;
   std::unique_ptr<FrameState> frame_;  // while there is GL
@@ -157,4 +170,7 @@ class RealKit final : public Kit, public AddedKeys {
   bool started_ = false;
   std::function<void()> presentHook_;
   std::function<int(int)> keySource_;
+  std::string settingsPath_;  // empty: none kept
+  KeptSettings storedSettings_;  // as the file holds them
+  KeptSettings settings_;        // as they are now
 };

@@ -19,12 +19,14 @@ constexpr float kCarTurn = -1.5707963705062866f;  // about Y: the nose turns fro
 const Vec3 kCarSpot = {500.0f, 5.0f, -500.0f};
 
 // One press of B toggles the music once however long it is held; the music keeps looping and
-// only its volume changes, so it carries on from where it is.
+// only its volume changes, so it carries on from where it is. The switch is kept for the next
+// run.
 void MusicKey(GameContext& ctx) {
   if (KeyHeld(ctx, kKeyB)) {
     if (ctx.musicKeyLatch == 0) {
       ctx.musicOn = ctx.musicOn == 1 ? 0 : 1;
       ctx.kit.SetSoundVolume(static_cast<int>(ctx.musicOn * 255.0), ctx.assets.musicSound);
+      if (ctx.settings != nullptr) ctx.settings->KeepMusicOn(ctx.musicOn == 1);
       ctx.musicKeyLatch = 1;
     }
   } else {

@@ -214,7 +214,7 @@ GameRun::~GameRun() {
 }
 
 void GameRun::StartUp(const GameTexts& texts) {
-  ctx_ = std::make_unique<GameContext>(kit, &kit);
+  ctx_ = std::make_unique<GameContext>(kit, &kit, settings);
   ctx_->texts = texts;
   ::StartUp(*ctx_);
 }

@@ -251,6 +251,8 @@ class GameRun {
   std::string Path(const std::string& name) const { return dir_ + "/" + name; }
 
   RecordingKit kit;
+  // The player's kept settings that start-up is given: none by default (every run the same).
+  SettingsKeeper* settings = nullptr;
 
  private:
   std::unique_ptr<GameContext> ctx_;

@@ -122,13 +122,24 @@ bool Window::Open() {
 }
 
 bool Window::OpenWithSamples(int samples) {
+  // The player's size, but no larger than the display (a setting kept on a larger one).
+  int w = windowWidth_ > 0 ? windowWidth_ : width_;
+  int h = windowHeight_ > 0 ? windowHeight_ : height_;
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+    w = std::min(w, usable.w);
+    h = std::min(h, usable.h);
+  }
+  windowedWidth_ = w;
+  windowedHeight_ = h;
+  const Uint32 full = fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
   // A driver without multisampling still gets a window.
   for (int tried : {samples, 0}) {
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, tried > 1 ? 1 : 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, tried > 1 ? tried : 0);
     window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               width_, height_,
-                               SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+                               w, h,
+                               SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | full);
     if (window_ != nullptr) context_ = SDL_GL_CreateContext(window_);
     if (context_ != nullptr) {
       SDL_GL_MakeCurrent(window_, context_);
@@ -210,9 +221,16 @@ int Window::Present() {
 }
 
 int Window::ProcessMessages() {
+  static_assert(SDL_NUM_SCANCODES == 512, "keyPresses_ holds one entry per SDL scancode");
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     gamepads_.HandleEvent(event);
+    // A key repeat is no new press: the key is held and reads so anyway.
+    if (event.type == SDL_KEYDOWN && event.key.repeat == 0) {
+      keyPresses_.Down(event.key.keysym.scancode);
+    } else if (event.type == SDL_KEYUP) {
+      keyPresses_.Up(event.key.keysym.scancode);
+    }
     if (event.type == SDL_QUIT) closed_ = true;
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) {
       closed_ = true;
@@ -222,6 +240,12 @@ int Window::ProcessMessages() {
       ToggleFullScreen();
     }
   }
+  int count = 0;
+  const Uint8* keys = SDL_GetKeyboardState(&count);
+  keyPresses_.Settle([keys, count](int scancode) {
+    return keys != nullptr && scancode < count && keys[scancode] != 0;
+  });
+  gamepads_.Settle();
   return closed_ ? 1 : 0;
 }
 
@@ -235,11 +259,7 @@ bool Window::BindPicture(unsigned& framebuffer) {
 
 void Window::SetCursorVisible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
 
-bool Window::IsScancodeDown(int scancode) const {
-  int count = 0;
-  const Uint8* keys = SDL_GetKeyboardState(&count);
-  return keys != nullptr && scancode >= 0 && scancode < count && keys[scancode] != 0;
-}
+bool Window::IsScancodeDown(int scancode) const { return keyPresses_.Reads(scancode); }
 
 std::vector<uint8_t> Window::ReadPixels(int x, int y, int width, int height) const {
   if (context_ == nullptr) return {};
@@ -248,8 +268,19 @@ std::vector<uint8_t> Window::ReadPixels(int x, int y, int width, int height) con
 
 void Window::ToggleFullScreen() {
   if (window_ == nullptr) return;
-  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  const bool full = IsFullScreen();
+  if (!full) SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+bool Window::IsFullScreen() const {
+  return window_ != nullptr && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+void Window::WindowedSize(int& width, int& height) const {
+  width = windowedWidth_;
+  height = windowedHeight_;
+  if (window_ != nullptr && !IsFullScreen()) SDL_GetWindowSize(window_, &width, &height);
 }
 
 void Window::Resize(int width, int height) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/window/gamepad.h"
+#include "platform/window/presses.h"
 
 struct SDL_Window;
 class Presenter;
@@ -21,6 +22,11 @@ class Window {
   // The samples the game asks for; the window's own choice is samples() once open.
   void SetSamples(int samples) { requestedSamples_ = samples; }
   void SetIcon(bool on) { icon_ = on; }
+  // How the window opens: at this size of the player's (0 x 0: the picture's size), kept within
+  // the display, and full screen or not. The picture keeps its own size and is scaled to fit.
+  void SetOpening(int windowWidth, int windowHeight, bool fullScreen) {
+    windowWidth_ = windowWidth, windowHeight_ = windowHeight, fullScreen_ = fullScreen;
+  }
 
   // Opens the window and a GL 3.3 core context, multisampled as ChooseSamples decides (see
   // sample_count.h) when the driver has it.
@@ -45,11 +51,17 @@ class Window {
   void ToggleFullScreen();
   // Resizes the window, as a player dragging its border would.
   void Resize(int width, int height);
+  // Whether the open window is full screen, and its size when it is not (the size it had before
+  // it went full screen, while it is).
+  bool IsFullScreen() const;
+  void WindowedSize(int& width, int& height) const;
   // The window's own pixels (after scaling) as shown by the last Present, RGBA rows top first.
   // The first call only starts keeping them: tests call it once before drawing.
   std::vector<uint8_t> ReadShownPixels(int& width, int& height);
   void SetCursorVisible(bool visible);
-  // Held now, for an SDL scancode.
+  // Whether an SDL scancode reads as held in this frame: its level as the last ProcessMessages
+  // left it, except that every press and release since the frame before is shown for at least
+  // one frame, in order (see presses.h).
   bool IsScancodeDown(int scancode) const;
   const Gamepads& gamepads() const { return gamepads_; }
 
@@ -69,6 +81,9 @@ class Window {
 
   int width_ = 1000;
   int height_ = 600;
+  int windowWidth_ = 0, windowHeight_ = 0;  // as the window opens; 0: the picture's size
+  bool fullScreen_ = false;                   // as the window opens
+  int windowedWidth_ = 0, windowedHeight_ = 0;  // the size it had before going full screen
   int requestedSamples_ = 0;
   int samples_ = 0;
   bool icon_ = false;
@@ -81,6 +96,7 @@ class Window {
   uint64_t nextFrame_ = 0;  // performance-counter time the next frame is due
   int fastSwaps_ = 0;       // swaps that returned at once although vsync was asked for
   Gamepads gamepads_;
+  Presses<512> keyPresses_;  // by SDL scancode (SDL_NUM_SCANCODES); settled by ProcessMessages
   bool capture_ = false;
   std::vector<uint8_t> shown_;
   int shownWidth_ = 0, shownHeight_ = 0;

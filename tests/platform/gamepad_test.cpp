@@ -2,6 +2,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/real_kit.h"
 
 namespace {
@@ -100,6 +102,85 @@ TEST_F(VirtualPad, XReadsAsTheRaceAgainKey) {
         << SDL_GameControllerGetStringForButton(button);
     EXPECT_EQ(kit.IsAddedKeyDown(kKeyF1) + kit.IsAddedKeyDown(kKeyUp), 0);
     Press(button, false);
+  }
+}
+
+// A button pressed and let go between two frames, as SDL reports it: both events in one pump.
+void QueueButtonTap(SDL_Joystick* joystick, SDL_GameControllerButton button) {
+  for (Uint32 type : {SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLERBUTTONUP}) {
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = type;
+    event.cbutton.which = SDL_JoystickInstanceID(joystick);
+    event.cbutton.button = static_cast<Uint8>(button);
+    event.cbutton.state = type == SDL_CONTROLLERBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+  }
+}
+
+void QueueAxisFlick(SDL_Joystick* joystick, SDL_GameControllerAxis axis, Sint16 value) {
+  for (Sint16 v : {value, Sint16{0}}) {
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = SDL_CONTROLLERAXISMOTION;
+    event.caxis.which = SDL_JoystickInstanceID(joystick);
+    event.caxis.axis = static_cast<Uint8>(axis);
+    event.caxis.value = v;
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+  }
+}
+
+TEST_F(VirtualPad, ATapBetweenTwoFramesReadsAsHeldForTheOneFrameAfter) {
+  struct Case {
+    SDL_GameControllerButton button;
+    int keys;
+  } cases[] = {
+      {SDL_CONTROLLER_BUTTON_A, kEnter | kShift},    {SDL_CONTROLLER_BUTTON_START, kEnter},
+      {SDL_CONTROLLER_BUTTON_B, kBack},              {SDL_CONTROLLER_BUTTON_BACK, kEsc},
+      {SDL_CONTROLLER_BUTTON_Y, kMusic},             {SDL_CONTROLLER_BUTTON_DPAD_LEFT, kLeft},
+      {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, kRight},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(SDL_GameControllerGetStringForButton(c.button));
+    QueueButtonTap(joystick, c.button);
+    kit.ProcessWindowMessages();
+    EXPECT_EQ(HeldKeys(), c.keys);
+    kit.ProcessWindowMessages();
+    EXPECT_EQ(HeldKeys(), 0);
+  }
+  // Two taps of Y in consecutive frames are two presses of the music key.
+  QueueButtonTap(joystick, SDL_CONTROLLER_BUTTON_Y);
+  std::string reads;
+  for (int frame = 0; frame < 4; ++frame) {
+    if (frame == 1) QueueButtonTap(joystick, SDL_CONTROLLER_BUTTON_Y);
+    kit.ProcessWindowMessages();
+    reads += kit.IsKeyDown(kKeyB) ? "1" : "0";
+  }
+  EXPECT_EQ(reads, "1010");
+  QueueButtonTap(joystick, SDL_CONTROLLER_BUTTON_X);
+  kit.ProcessWindowMessages();
+  EXPECT_EQ(kit.IsAddedKeyDown(kKeyR), 1) << "X, a race again";
+  kit.ProcessWindowMessages();
+  EXPECT_EQ(kit.IsAddedKeyDown(kKeyR), 0);
+
+  // A flick of the stick or a quick pull of the trigger, past the threshold and back.
+  struct Flick {
+    SDL_GameControllerAxis axis;
+    Sint16 value;
+    int keys;
+  } flicks[] = {
+      {SDL_CONTROLLER_AXIS_LEFTX, -30000, kLeft},
+      {SDL_CONTROLLER_AXIS_LEFTX, 30000, kRight},
+      {SDL_CONTROLLER_AXIS_LEFTX, -5000, 0},
+      {SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767, kShift},
+  };
+  for (const Flick& f : flicks) {
+    SCOPED_TRACE(f.value);
+    QueueAxisFlick(joystick, f.axis, f.value);
+    kit.ProcessWindowMessages();
+    EXPECT_EQ(HeldKeys(), f.keys);
+    kit.ProcessWindowMessages();
+    EXPECT_EQ(HeldKeys(), 0);
   }
 }
 
