@@ -2,6 +2,7 @@
 #include "app/flow.h"
 #include "app/language.h"
 #include "platform/files/game_folder.h"
+#include "platform/out_of_memory.h"
 #include "platform/real_kit.h"
 
 #ifndef TESVARI_INSTALLED_DATA
@@ -12,6 +13,7 @@
 #endif
 
 int main() {
+  EndOnOutOfMemory();
   EnterGameFolder(TESVARI_INSTALLED_DATA);
   const GameTexts texts = PlayersTexts(CatalogueFolder(TESVARI_INSTALLED_LOCALE));
   RealKit kit;
