@@ -46,9 +46,13 @@ void SayAndEnd() {
 
 void OnFailedAllocation() { SayAndEnd(); }
 
+// The handlers the crash signals had before (the default, or a sanitizer's).
+struct sigaction previous[NSIG];
+
 void OnCrash(int signal) {
   if (!AddressSpaceHasRoom(kRoomToGoOn)) SayAndEnd();
-  // Not the memory: the crash goes on as it would have (the handler was reset on entry).
+  // Not the memory: the crash goes on as it would have, to the handler before.
+  ::sigaction(signal, &previous[signal], nullptr);
   ::raise(signal);
 }
 
@@ -72,9 +76,9 @@ void EndOnOutOfMemory() {
   ::sigaltstack(&stack, nullptr);
   struct sigaction action {};
   action.sa_handler = OnCrash;
-  action.sa_flags = SA_ONSTACK | SA_RESETHAND;
+  action.sa_flags = SA_ONSTACK;
   sigemptyset(&action.sa_mask);
-  for (int signal : {SIGSEGV, SIGBUS, SIGABRT}) ::sigaction(signal, &action, nullptr);
+  for (int signal : {SIGSEGV, SIGBUS, SIGABRT}) ::sigaction(signal, &action, &previous[signal]);
 }
 
 bool AddressSpaceHasRoom(unsigned long long bytes) {

@@ -26,7 +26,7 @@ struct Ending {
 // Runs what in a child under an address-space limit of limitMiB (0: none), with the handler
 // installed; what the child says on stderr is kept.
 template <typename What>
-Ending InChild(rlim_t limitMiB, What what) {
+Ending InChild(rlim_t limitMiB, What what, void (*handlerBefore)(int) = nullptr) {
   const std::string said = ::testing::TempDir() + "tesvari-oom-" + std::to_string(::getpid());
   const pid_t pid = ::fork();
   if (pid == 0) {
@@ -37,6 +37,7 @@ Ending InChild(rlim_t limitMiB, What what) {
       const rlimit limit{limitMiB << 20, limitMiB << 20};
       if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(125);
     }
+    if (handlerBefore != nullptr) ::signal(SIGSEGV, handlerBefore);
     EndOnOutOfMemory();
     what();
     ::_exit(0);
@@ -122,6 +123,10 @@ TEST(OutOfMemory, ACrashIsTheMemoryOnlyWhenNoneIsLeft) {
     EXPECT_EQ(crash.status, 128 + signal) << crash.said;
     EXPECT_EQ(crash.said, "");
   }
+  // A handler set before (a sanitizer's) still gets a crash that is not the memory.
+  const Ending chained = InChild(
+      limit, [] { ::raise(SIGSEGV); }, [](int) { ::_exit(7); });
+  EXPECT_EQ(chained.status, 7) << chained.said;
   // Without a limit, the line names none.
   const Ending noLimit = InChild(0, [] {
     FillAddressSpace();
