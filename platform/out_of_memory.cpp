@@ -29,7 +29,7 @@ void Put(const char* text) {
 
 // Only write and _exit: this runs where no memory is left, also in a crash handler. Where two
 // threads run out at once, the first says it and the other waits for the end.
-void SayAndEnd() {
+[[noreturn]] void SayAndEnd() {
   static std::atomic_flag said = ATOMIC_FLAG_INIT;
   if (said.test_and_set()) {
     for (;;) ::pause();
@@ -80,6 +80,8 @@ void EndOnOutOfMemory() {
   sigemptyset(&action.sa_mask);
   for (int signal : {SIGSEGV, SIGBUS, SIGABRT}) ::sigaction(signal, &action, &previous[signal]);
 }
+
+void EndOutOfMemory() { SayAndEnd(); }
 
 bool AddressSpaceHasRoom(unsigned long long bytes) {
   void* room =

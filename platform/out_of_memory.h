@@ -13,6 +13,10 @@
 // The line is made now, so that saying it needs no memory.
 void EndOnOutOfMemory();
 
+// Ends the program as above: for an out-of-memory error a library reports rather than a failed
+// allocation of the game's (GL_OUT_OF_MEMORY).
+[[noreturn]] void EndOutOfMemory();
+
 // Whether the address space has room for bytes more now, found by reserving and releasing
 // them (no page of them is touched).
 bool AddressSpaceHasRoom(unsigned long long bytes);
