@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
+#include "app/translation_check.h"
 #include "platform/files/files.h"
 
 namespace {
@@ -116,10 +118,26 @@ GameTexts CatalogueTexts(const std::string& catalogues, const std::string& catal
   bindtextdomain(kDomain, catalogues.c_str());
   bind_textdomain_codeset(kDomain, "UTF-8");
 
-  GameTexts texts =
-      MakeTexts([](const char* original) -> const char* { return dgettext(kDomain, original); });
+  // The game hands its texts to printf as formats: a translation that takes other arguments
+  // than its original would read or write through the wrong ones, and one far longer than a
+  // line holds only costs time to draw. Such a text is shown in the original.
+  int refused = 0;
+  GameTexts texts = MakeTexts([&refused](const char* original) -> const char* {
+    const char* translation = dgettext(kDomain, original);
+    if (translation == original || TranslationUsable(original, translation)) return translation;
+    ++refused;
+    return original;
+  });
   texts.translated = true;
   std::setlocale(LC_MESSAGES, oldLocale.c_str());
+  if (refused > 0) {
+    std::fprintf(stderr,
+                 "tesvari: %s/%s/LC_MESSAGES/%s.mo: %d translation%s not used (other printf "
+                 "conversions than the original text, or longer than %zu bytes); the original "
+                 "text is shown instead\n",
+                 catalogues.c_str(), catalogue.c_str(), kDomain, refused, refused == 1 ? "" : "s",
+                 kLongestTranslation);
+  }
   return texts;
 }
 

@@ -3,6 +3,7 @@
 #include "app/language.h"
 #include "platform/files/game_folder.h"
 #include "platform/files/settings_file.h"
+#include "platform/out_of_memory.h"
 #include "platform/real_kit.h"
 
 #ifndef TESVARI_INSTALLED_DATA
@@ -13,6 +14,7 @@
 #endif
 
 int main() {
+  EndOnOutOfMemory();
   EnterGameFolder(TESVARI_INSTALLED_DATA);
   const GameTexts texts = PlayersTexts(CatalogueFolder(TESVARI_INSTALLED_LOCALE));
   RealKit kit;

@@ -19,6 +19,7 @@
 #include "app/language.h"
 #include "app/replay_script.h"
 #include "platform/files/game_folder.h"
+#include "platform/out_of_memory.h"
 #include "platform/real_kit.h"
 
 namespace {
@@ -80,8 +81,12 @@ void RunGameScripted(RealKit& kit, const GameTexts& texts, const ReplayOptions& 
   kit.SetPresentHook([&] {
     if (frame == 1 && options.report) {
       // Start-up ends when the first frame is presented.
-      std::fprintf(stderr, "tesvari-replay: startup_ms=%.1f samples=%d renderer=\"%s\"\n",
-                   MsSince(programStart), kit.SampleCount(), kit.RendererName().c_str());
+      // Its CPU time too, which a busy machine does not stretch as it does the wall time.
+      std::fprintf(stderr,
+                   "tesvari-replay: startup_ms=%.1f startup_cpu_ms=%.1f samples=%d "
+                   "renderer=\"%s\"\n",
+                   MsSince(programStart), ProcessCpuMs(), kit.SampleCount(),
+                   kit.RendererName().c_str());
     }
     SaveShots(kit, options, frame - 1);
     // From this pass's clear on: its picture is drawn only if a shot saves it.
@@ -120,6 +125,7 @@ void RunGameScripted(RealKit& kit, const GameTexts& texts, const ReplayOptions& 
 
 int main(int argc, char** argv) {
   const Clock::time_point programStart = Clock::now();
+  EndOnOutOfMemory();
   ReplayOptions options;
   std::string error;
   if (!ParseReplayOptions(argc, argv, options, error)) {

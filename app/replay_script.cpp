@@ -181,9 +181,13 @@ std::string FrameReport(const std::map<std::string, std::vector<double>>& msBySc
     // Nearest-rank 99th percentile.
     const size_t rank = static_cast<size_t>(std::ceil(0.99 * static_cast<double>(n)));
     const double p99 = ms[std::max<size_t>(rank, 1) - 1];
-    char line[160];
-    std::snprintf(line, sizeof line, "screen=%s frames=%zu median_ms=%.3f p99_ms=%.3f\n", name, n,
-                  median, p99);
+    // What players feel: a few long frames that the percentile passes over.
+    const size_t slow = static_cast<size_t>(
+        ms.end() - std::upper_bound(ms.begin(), ms.end(), kSlowFrameMs));
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "screen=%s frames=%zu median_ms=%.3f p99_ms=%.3f max_ms=%.3f slow=%zu\n", name,
+                  n, median, p99, ms.back(), slow);
     out += line;
   }
   return out;

@@ -44,7 +44,12 @@ bool ParseReplayOptions(int argc, const char* const* argv, ReplayOptions& option
 // The command line, for --help and after an error.
 extern const char kReplayUsage[];
 
-// "screen=title frames=N median_ms=X p99_ms=Y" for each screen seen, in a fixed order.
+// A frame longer than this is one a player notices (three frames' time at 60 a second).
+constexpr double kSlowFrameMs = 50.0;
+
+// "screen=title frames=N median_ms=X p99_ms=Y max_ms=Z slow=S" for each screen seen, in a fixed
+// order: the median, the nearest-rank 99th percentile, the longest frame and how many frames took
+// longer than kSlowFrameMs.
 std::string FrameReport(const std::map<std::string, std::vector<double>>& msByScreen);
 
 // The report name of a screen state: title, codegate, racesetup, race, codeselect, timeselect.

@@ -4,8 +4,8 @@
 
 #include "platform/text/sjis.h"
 
-GameTexts MakeTexts(const char* (*translate)(const char* original)) {
-  auto T = [translate](const char* original) { return Utf8ToCp932(translate(original)); };
+GameTexts MakeTexts(const std::function<const char*(const char* original)>& translate) {
+  auto T = [&translate](const char* original) { return Utf8ToCp932(translate(original)); };
   GameTexts t;
   t.windowTitle = Utf8ToCp932("Tesvari ~KESTIL~\u30001.7");
   const std::string names[6] = {T("ランダム"), T("早朝"), T("昼"), T("夕方"), T("真夜中"),

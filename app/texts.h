@@ -2,6 +2,7 @@
 // bytes that the kit takes. The texts are written readably in texts.cpp and converted once.
 #pragma once
 
+#include <functional>
 #include <string>
 
 constexpr int kControlsRows = 9;  // the actions of the controls panel
@@ -48,4 +49,4 @@ const GameTexts& Texts();
 
 // The texts with each original text (UTF-8) replaced by translate's answer for it (UTF-8).
 // The window caption stays as it is.
-GameTexts MakeTexts(const char* (*translate)(const char* original));
+GameTexts MakeTexts(const std::function<const char*(const char* original)>& translate);

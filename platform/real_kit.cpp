@@ -75,6 +75,7 @@ int RealKit::InitLibrary() {
     Stop2DPart();
     Stop3DPart();
     frame_ = std::make_unique<FrameState>();
+    pictures_ = PictureBudget();  // the pictures of before went with their parts
     Start2DPart();
     Start3DPart();
   }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/files/settings_file.h"
+#include "platform/readers/picture_budget.h"
 #include "platform/render/blend.h"
 #include "platform/kit.h"
 
@@ -164,6 +165,7 @@ class RealKit final : public Kit, public AddedKeys, public SettingsKeeper {
   std::unique_ptr<Render2D> render2d_;
   std::unique_ptr<TextRenderer> text_;
   std::unique_ptr<Render3D> render3d_;
+  PictureBudget pictures_;  // what the images and the models' textures decode to, together
   std::unique_ptr<SoundSystem> sound_;
   BlendState blend_;
   bool soundDisabled_ = false;

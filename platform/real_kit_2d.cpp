@@ -2,6 +2,7 @@
 #include <string>
 
 #include "platform/files/game_folder.h"
+#include "platform/out_of_memory.h"
 #include "platform/readers/load_report.h"
 #include "platform/real_kit.h"
 #include "platform/render/frame_state.h"
@@ -32,7 +33,8 @@ bool Invisible(const BlendState& blend) { return blend.mode != 0 && blend.parame
 int RealKit::LoadImage(const char* path, int) {
   if (!render2d_ || path == nullptr) return -1;
   const std::string file = ResolveDataPath(path);
-  const int image = render2d_->LoadImage(file.c_str());
+  const DoingNow doing("loading ", file.empty() ? path : file.c_str());
+  const int image = render2d_->LoadImage(file.c_str(), &pictures_);
   return ReportFailedLoad(image, file.empty() ? path : file, "PNG image");
 }
 
@@ -50,6 +52,7 @@ void RealKit::DrawRectangle(int x1, int y1, int x2, int y2, unsigned color, int 
 int RealKit::CreateFontToHandle(const char* face, int size, int thickness, int fontType, int,
                                 int outlineSize, int italic, int reuseHandle) {
   if (!text_) return -1;
+  const DoingNow doing("opening the font ", face != nullptr ? face : "");
   return text_->CreateFont(face != nullptr ? face : "", size, thickness, fontType, outlineSize,
                            italic, reuseHandle);
 }

@@ -2,6 +2,7 @@
 // render/render3d.h. Without a GL context there is no scene: loads give -1 and the rest does
 // nothing.
 #include "platform/files/game_folder.h"
+#include "platform/out_of_memory.h"
 #include "platform/readers/load_report.h"
 #include "platform/real_kit.h"
 #include "platform/render/frame_state.h"
@@ -21,7 +22,8 @@ void RealKit::Stop3DPart() { render3d_.reset(); }
 int RealKit::LoadModel(const char* path) {
   if (!render3d_ || path == nullptr) return -1;
   const std::string file = ResolveDataPath(path);
-  const int model = render3d_->LoadModel(file);
+  const DoingNow doing("loading ", file.empty() ? path : file.c_str());
+  const int model = render3d_->LoadModel(file, &pictures_);
   return ReportFailedLoad(model, file.empty() ? path : file, "MQO model");
 }
 

@@ -1,5 +1,6 @@
 // real_kit_sound.cpp -- the kit's sound operations, routed to the sound system.
 #include "platform/files/game_folder.h"
+#include "platform/out_of_memory.h"
 #include "platform/readers/load_report.h"
 #include "platform/real_kit.h"
 #include "platform/sound/sound.h"
@@ -13,6 +14,7 @@ int RealKit::LoadSound(const char* path, int bufferCount, int reuseHandle) {
   if (!sound_ && soundDisabled_) sound_ = std::make_unique<SoundSystem>(nullptr, nullptr);
   if (path == nullptr || !sound_) return -1;
   const std::string file = ResolveDataPath(path);
+  const DoingNow doing("loading ", file.empty() ? path : file.c_str());
   const int sound = sound_->Load(file.c_str(), bufferCount, reuseHandle);
   return ReportFailedLoad(sound, file.empty() ? path : file, "WAV sound");
 }

@@ -11,7 +11,10 @@ cd "$(dirname "$0")/.."
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-xgettext --from-code=UTF-8 --language=C++ --keyword= --keyword=T --add-location=file \
+# Every text is handed to printf as a format, so every message is marked c-format and msgfmt
+# checks each translation's conversions, not only those of messages with a '%' in them.
+xgettext --from-code=UTF-8 --language=C++ --keyword= --keyword=T --flag=T:1:c-format \
+  --add-location=file \
   --package-name=tesvari --package-version=1.7 \
   --msgid-bugs-address=maintainers@users.noreply.c-seed-af70ba64.example \
   -o "$work/tesvari.pot" app/texts.cpp

@@ -234,24 +234,34 @@ ImageKind ReadImageSize(const std::string& path, int64_t& width, int64_t& height
   return kind;
 }
 
-bool LoadRgbaImage(const std::string& path, RgbaImage& image, int maxSide) {
+bool LoadRgbaImage(const std::string& path, RgbaImage& image, int maxSide,
+                   PictureBudget* budget) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) return false;
   int64_t width = 0, height = 0;
   const ImageKind kind = ReadKindAndSize(file, path, width, height);
   bool loaded = false;
+  // Refused on its header's word alone, before any of it is decoded.
   if (kind == ImageKind::kNone) {
     // Not a kind the game reads, or its header is damaged: nothing decodes it.
   } else if (!ImageSizeAllowed(width, height, maxSide)) {
-    // Refused on its header's word alone, before any of it is decoded.
     std::fprintf(stderr, "tesvari: %s: %lld x %lld pixels is too large an image, not loaded\n",
                  path.c_str(), static_cast<long long>(width), static_cast<long long>(height));
     NoteReported(path);
-  } else if (kind == ImageKind::kPng) {
-    loaded = std::fseek(file, 0, SEEK_SET) == 0 && DecodePng(file, image);
+  } else if (budget != nullptr && !budget->Take(width, height)) {
+    std::fprintf(stderr,
+                 "tesvari: %s: %lld x %lld pixels would take the pictures past %lld MiB "
+                 "together, not loaded\n",
+                 path.c_str(), static_cast<long long>(width), static_cast<long long>(height),
+                 static_cast<long long>(budget->total() >> 20));
+    NoteReported(path);
   } else {
-    std::fclose(file);
-    return DecodeOtherKind(path, kind, image, maxSide);
+    if (kind == ImageKind::kPng) {
+      loaded = std::fseek(file, 0, SEEK_SET) == 0 && DecodePng(file, image);
+    } else {
+      loaded = DecodeOtherKind(path, kind, image, maxSide);
+    }
+    if (!loaded && budget != nullptr) budget->GiveBack(width, height);
   }
   std::fclose(file);
   return loaded;

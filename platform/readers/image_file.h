@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/readers/picture_budget.h"
+
 struct RgbaImage {
   int width = 0;
   int height = 0;
@@ -34,7 +36,9 @@ enum class ImageKind { kNone, kPng, kBmp, kJpeg, kTga };
 ImageKind ReadImageSize(const std::string& path, int64_t& width, int64_t& height);
 
 // Any palette, grey, 16-bit or interlaced PNG becomes 8-bit RGBA, and so do the other kinds.
-// False for a missing, broken or empty file, for a kind not read, and for an image larger than
-// ImageSizeAllowed lets through: its size is read from its header, so a huge one is refused
-// (with one line on stderr that names it) before any of it is decoded.
-bool LoadRgbaImage(const std::string& path, RgbaImage& image, int maxSide = kLargestImageSide);
+// False for a missing, broken or empty file, for a kind not read, for an image larger than
+// ImageSizeAllowed lets through, and for one that what is left of budget (when given) does not
+// hold: its size is read from its header, so a huge one is refused (with one line on stderr
+// that names it) before any of it is decoded. A loaded image keeps its share of the budget.
+bool LoadRgbaImage(const std::string& path, RgbaImage& image, int maxSide = kLargestImageSide,
+                   PictureBudget* budget = nullptr);

@@ -7,11 +7,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/out_of_memory.h"
+
 namespace {
 
 void APIENTRY OnGLMessage(GLenum, GLenum type, GLuint, GLenum, GLsizei, const GLchar* message,
                           const void*) {
   if (type != GL_DEBUG_TYPE_ERROR) return;
+  // Not a fault of the game's calls: the memory ran out, and the game ends as it does then.
+  if (std::strstr(message, "GL_OUT_OF_MEMORY") != nullptr) EndOutOfMemory();
   std::fprintf(stderr, "tesvari: GL error: %s\n", message);
   std::abort();
 }
@@ -40,6 +44,7 @@ void CheckGLError(const char* where) {
 #endif
   bool failed = false;
   for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError()) {
+    if (e == GL_OUT_OF_MEMORY && GLChecksWanted()) EndOutOfMemory();
     std::fprintf(stderr, "tesvari: GL error 0x%04x at %s\n", e, where);
     failed = true;
   }

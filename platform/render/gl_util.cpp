@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/out_of_memory.h"
+
 namespace {
 
 GLuint CompileShader(const char* name, GLenum type, const char* source) {
@@ -29,6 +31,7 @@ GLuint CompileShader(const char* name, GLenum type, const char* source) {
 }  // namespace
 
 GLuint CompileProgram(const char* name, const char* vertexSource, const char* fragmentSource) {
+  const DoingNow doing("compiling the shaders of the ", name, " program");
   GLuint vs = CompileShader(name, GL_VERTEX_SHADER, vertexSource);
   GLuint fs = CompileShader(name, GL_FRAGMENT_SHADER, fragmentSource);
   if (vs == 0 || fs == 0) {

@@ -138,9 +138,9 @@ Render2D::~Render2D() {
 
 // ---- Images ----
 
-int Render2D::LoadImage(const std::string& path) {
+int Render2D::LoadImage(const std::string& path, PictureBudget* budget) {
   RgbaImage rgba;
-  if (!LoadRgbaImage(path, rgba, maxTextureSize_)) return -1;
+  if (!LoadRgbaImage(path, rgba, maxTextureSize_, budget)) return -1;
   BleedIntoTransparent(rgba);
 
   Image image;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/readers/picture_budget.h"
 #include "platform/render/blend.h"
 
 class FrameState;
@@ -25,8 +26,9 @@ class Render2D {
   // False when the shader did not build: then nothing is drawn.
   bool ok() const { return program_ != 0; }
 
-  // An image handle, or -1 for a missing, broken or unreadable file.
-  int LoadImage(const std::string& path);
+  // An image handle, or -1 for a missing, broken or unreadable file, or one that budget (when
+  // given) does not hold.
+  int LoadImage(const std::string& path, PictureBudget* budget = nullptr);
   bool ImageSize(int image, int& width, int& height) const;
 
   // The image centred on (x, y), scaled, turned clockwise on screen by angle radians.

@@ -100,7 +100,7 @@ ShadowMap* Render3D::FindShadowMap(int shadowMap) {
 
 // ---- Models and camera ----
 
-int Render3D::LoadModel(const std::string& file) {
+int Render3D::LoadModel(const std::string& file, PictureBudget* budget) {
   MqoModel data;
   if (file.empty() || !ReadMqoFile(file, data)) return -1;
   if (data.truncated) {
@@ -109,7 +109,7 @@ int Render3D::LoadModel(const std::string& file) {
     ReportPartLoad(file, "the model holds other numbers of vertices, faces or materials than it "
                          "says (damaged?); what it holds is shown");
   }
-  models_.push_back(BuildModel(data, file));
+  models_.push_back(BuildModel(data, file, budget));
   if (models_.back()->textured) BuildTexturedVariants();
   return static_cast<int>(models_.size() - 1);
 }

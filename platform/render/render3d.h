@@ -53,8 +53,9 @@ class Render3D {
 
   // ---- Models ----
   // A model from an MQO file, read as far as it goes (a part read is said on stderr); -1 for
-  // an empty path or a file that is missing or holds no model.
-  int LoadModel(const std::string& file);
+  // an empty path or a file that is missing or holds no model. Its textures take their share of
+  // budget (when given); one that it does not hold is left out, as a missing one.
+  int LoadModel(const std::string& file, PictureBudget* budget = nullptr);
   void SetModelPosition(int model, Vec3 position);
   void SetModelScale(int model, Vec3 scale);
   void SetModelRotation(int model, Vec3 radians);

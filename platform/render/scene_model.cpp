@@ -18,11 +18,11 @@
 namespace {
 
 // opaque tells whether every texel has full alpha.
-GLuint UploadTexture(const std::string& path, bool* opaque) {
+GLuint UploadTexture(const std::string& path, bool* opaque, PictureBudget* budget) {
   RgbaImage image;
   GLint largest = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
-  if (path.empty() || !LoadRgbaImage(path, image, largest)) return 0;
+  if (path.empty() || !LoadRgbaImage(path, image, largest, budget)) return 0;
   *opaque = true;
   for (size_t i = 3; i < image.pixels.size(); i += 4) *opaque = *opaque && image.pixels[i] == 255;
   return UploadRgbaTexture(image.width, image.height, image.pixels.data(), GL_REPEAT);
@@ -36,7 +36,8 @@ bool LightAlike(const SceneModel::Batch& a, const SceneModel::Batch& b) {
 
 }  // namespace
 
-std::unique_ptr<SceneModel> BuildModel(const MqoModel& data, const std::string& path) {
+std::unique_ptr<SceneModel> BuildModel(const MqoModel& data, const std::string& path,
+                                       PictureBudget* budget) {
   auto model = std::make_unique<SceneModel>();
   if (!data.vertices.empty()) {
     BoundingSphere(data.vertices[0].position, data.vertices.size(),
@@ -97,7 +98,7 @@ std::unique_ptr<SceneModel> BuildModel(const MqoModel& data, const std::string& 
         bool opaqueTexture = true;
         const std::string name = Cp932ToUtf8(m.texture);
         const std::string file = FindModelTexture(path, name);
-        GLuint texture = UploadTexture(file, &opaqueTexture);
+        GLuint texture = UploadTexture(file, &opaqueTexture, budget);
         if (texture == 0) {
           const std::string tried = file.empty() ? ModelTexturePath(path, name) : file;
           ReportFailedTexture(path, tried.empty() ? name : tried);

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/readers/picture_budget.h"
+
 struct MqoModel;
 
 struct SceneModel {
@@ -36,8 +38,10 @@ struct SceneModel {
 };
 
 // A model's buffers and textures from what the MQO reader read from `path` (textures are
-// looked up beside it; a missing one leaves its material untextured).
-std::unique_ptr<SceneModel> BuildModel(const MqoModel& data, const std::string& path);
+// looked up beside it; a missing one, or one that budget (when given) does not hold, leaves its
+// material untextured).
+std::unique_ptr<SceneModel> BuildModel(const MqoModel& data, const std::string& path,
+                                       PictureBudget* budget = nullptr);
 // Its GL objects go.
 void DeleteModel(SceneModel& m);
 

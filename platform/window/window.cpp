@@ -1,6 +1,7 @@
 // window.cpp -- the SDL window, its GL context, 60 Hz pacing and the keyboard.
 #include "platform/window/window.h"
 
+#include "platform/out_of_memory.h"
 #include "platform/render/gl_checks.h"
 #include "platform/render/present.h"
 #include "platform/window/icon.h"
@@ -74,6 +75,7 @@ bool StartVideo() {
 Window::~Window() { Close(); }
 
 bool Window::Open() {
+  const DoingNow doing("opening the window and its OpenGL context");
   if (!StartVideo()) return false;
   // Controllers are a bonus: the game runs without them.
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);

@@ -406,4 +406,69 @@ TEST_F(ImageFile, RefusesFilesThatClaimTooManyPixels) {
   }
 }
 
+// The pictures of one kit share one budget: each is checked against what is left before it is
+// decoded, a refused one says so in one line and takes nothing, and one that fails to decode
+// gives its share back.
+TEST_F(ImageFile, PicturesTogetherStayWithinTheirBudget) {
+  const std::string small = Write("budget-small.png", SmallPng());  // 5 x 3: 60 bytes
+  const Bytes whole = SmallPng();
+  const std::string cut = Write("budget-cut.png", Bytes(whole.begin(), whole.end() - 20));
+  // Some 600 bytes that claim 8192 x 8192 pixels: within the limit of one picture, 256 MiB.
+  const std::string claim = Write("budget-claim.png", Png(8192, 8192, Bytes(500, 0)));
+  struct Step {
+    const std::string* path;
+    bool loaded;
+    int64_t left;      // bytes of the budget left after it
+    const char* said;  // in its one line on stderr, or nullptr for none
+  };
+  PictureBudget budget(150);
+  const Step steps[] = {
+      {&small, true, 90, nullptr},
+      {&cut, false, 90, nullptr},  // damaged: its share comes back, and its caller reports it
+      {&small, true, 30, nullptr},
+      {&small, false, 30, "5 x 3 pixels would take the pictures past 0 MiB together"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(*step.path);
+    RgbaImage image;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(LoadRgbaImage(*step.path, image, kLargestImageSide, &budget), step.loaded);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(budget.left(), step.left);
+    if (step.said == nullptr) {
+      EXPECT_EQ(said, "");
+    } else {
+      EXPECT_NE(said.find(*step.path + ": " + step.said), std::string::npos) << said;
+      EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    }
+  }
+  // The kit's budget: the claim is refused from its header, before any of it is decoded.
+  PictureBudget kits;
+  RgbaImage image;
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(LoadRgbaImage(claim, image, kLargestImageSide, &kits));
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("8192 x 8192 pixels would take the pictures past 64 MiB together"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(kits.left(), kPictureBudgetBytes);
+  EXPECT_TRUE(LoadRgbaImage(small, image, kLargestImageSide, &kits));
+  EXPECT_EQ(kits.left(), kPictureBudgetBytes - 60);
+}
+
+TEST(PictureBudgetShare, TakesWhatFitsAndNothingElse) {
+  PictureBudget budget(4 * 100);
+  EXPECT_FALSE(budget.Take(0, 5));
+  EXPECT_FALSE(budget.Take(5, -1));
+  EXPECT_FALSE(budget.Take(101, 1));
+  EXPECT_FALSE(budget.Take(0xffffffffLL, 0xffffffffLL));  // no overflow lets it through
+  EXPECT_EQ(budget.left(), 400);
+  EXPECT_TRUE(budget.Take(10, 10));  // exactly all of it
+  EXPECT_EQ(budget.left(), 0);
+  EXPECT_FALSE(budget.Take(1, 1));
+  budget.GiveBack(10, 10);
+  EXPECT_TRUE(budget.Take(25, 4));
+  EXPECT_EQ(budget.total(), 400);
+}
+
 }  // namespace

@@ -4,13 +4,18 @@
 // locales below but C and C.UTF-8 is installed here; the choice must not depend on that.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -258,6 +263,75 @@ TEST(Language, TimeNamesAreKeptWhole) {
   const std::string kept = tooLong.ctx().timeNames[1];
   EXPECT_EQ(kept.size(), 30u) << "fifteen of the sixteen characters in 31 bytes";
   EXPECT_EQ(kept, std::string(tooLong.ctx().texts.timeNames[1], 0, 30));
+}
+
+// A compiled catalogue (GNU .mo, little-endian, no hash table: gettext then searches the sorted
+// message ids) at catalogues/LANGUAGE/LC_MESSAGES/tesvari.mo.
+void WriteCatalogue(const std::string& catalogues, const std::string& language,
+                    std::map<std::string, std::string> messages) {
+  messages[""] = "Content-Type: text/plain; charset=UTF-8\n";  // the header entry
+  const std::string folder = catalogues + "/" + language + "/LC_MESSAGES";
+  std::filesystem::create_directories(folder);
+  const uint32_t n = static_cast<uint32_t>(messages.size());
+  std::string tables, strings;
+  auto word = [](std::string& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out += static_cast<char>(v >> (8 * i));
+  };
+  const uint32_t stringsAt = 28 + 16 * n;
+  std::string ids, translations;
+  for (int pass = 0; pass < 2; ++pass) {  // the ids' table, then the translations'
+    for (const auto& [id, translation] : messages) {
+      const std::string& text = pass == 0 ? id : translation;
+      word(pass == 0 ? ids : translations, static_cast<uint32_t>(text.size()));
+      word(pass == 0 ? ids : translations, stringsAt + static_cast<uint32_t>(strings.size()));
+      strings += text;
+      strings += '\0';
+    }
+  }
+  std::string file;
+  for (uint32_t v : {0x950412deu, 0u, n, 28u, 28u + 8 * n, 0u, stringsAt}) word(file, v);
+  std::ofstream(folder + "/tesvari.mo", std::ios::binary) << file << ids << translations << strings;
+}
+
+// A catalogue whose translations take other printf arguments than their originals, or are far
+// too long for a line: those texts are shown in the original, the good ones translated, the
+// road is played through (a %n or a missing %s in a format would crash it), and one line
+// names the catalogue.
+TEST(Language, TranslationsThatDoNotFitAreLeftOut) {
+  const std::string catalogues =
+      ::testing::TempDir() + "tesvari-bad-catalogue-" + std::to_string(::getpid());
+  WriteCatalogue(catalogues, "xx",
+                 {
+                     {"早朝", "Morning"},
+                     {"リタイア", "Retired%n"},
+                     {"あなたの平均：%s：%.2fs", "Your average: %.2fs"},  // %s missing
+                     {"%d位/%d位中", "%d / %d"},
+                     {"タイム：%.2f秒", std::string(200 * 1024, 'T') + " %.2f"},
+                     {"操作方法", "Controls"},
+                 });
+  LocaleSettings settings(LocaleSettings::Settings{{"LANG", "xx_XX.UTF-8"}});
+  ::testing::internal::CaptureStderr();
+  const GameTexts texts = PlayersTexts(catalogues);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  std::filesystem::remove_all(catalogues);
+
+  const GameTexts& original = Texts();
+  EXPECT_TRUE(texts.translated);
+  EXPECT_EQ(texts.timeNames[1], "Morning");
+  EXPECT_EQ(texts.placeOfCount, "%d / %d");
+  EXPECT_EQ(texts.controlsTitle, "Controls");
+  EXPECT_EQ(texts.retired, original.retired);
+  EXPECT_EQ(texts.ownAverage, original.ownAverage);
+  EXPECT_EQ(texts.resultTime, original.resultTime);
+  // One line, naming the catalogue and how many of its texts were left out.
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_THAT(said, HasSubstr(catalogues + "/xx/LC_MESSAGES/tesvari.mo: 3 translations"));
+
+  GameRun run(false);
+  PlayRoad(run, texts);
+  EXPECT_THAT(TextsDrawn(run.kit, kResultFrame), Contains("\"リタイア\""));
+  EXPECT_THAT(TextsDrawn(run.kit, kTitleFrame), Contains("\"あなたの平均：A：45.50s\""));
+  EXPECT_THAT(TextsDrawn(run.kit, kPanelFrame), Contains("\"Controls\""));
 }
 
 }  // namespace

@@ -126,10 +126,22 @@ TEST(FrameReport, GivesMedianAndNearestRankP99PerScreen) {
   for (int i = 1; i <= 200; ++i) race.push_back(i);  // 1..200 ms
   const std::string report = FrameReport({{"race", race}, {"title", {4.0, 2.0, 3.0}}});
   EXPECT_EQ(report,
-            "screen=title frames=3 median_ms=3.000 p99_ms=4.000\n"
-            "screen=race frames=200 median_ms=100.500 p99_ms=198.000\n");
+            "screen=title frames=3 median_ms=3.000 p99_ms=4.000 max_ms=4.000 slow=0\n"
+            "screen=race frames=200 median_ms=100.500 p99_ms=198.000 max_ms=200.000 slow=150\n");
   EXPECT_STREQ(ScreenName(kCodeSelect), "codeselect");
   EXPECT_STREQ(ScreenName(kRaceSetup), "racesetup");
+}
+
+// Three frames of 2 s in 400 leave the 99th percentile at the ordinary frame's time: the longest
+// frame and the count of slow ones show them. A frame of exactly 50 ms is not counted as slow.
+TEST(FrameReport, ShowsTheLongFramesThatTheP99PassesOver) {
+  std::vector<double> title(397, 10.0);
+  title[100] = 50.0;
+  for (double ms : {2000.0, 2100.0, 1900.0}) title.insert(title.begin() + 50, ms);
+  const std::string report = FrameReport({{"title", title}, {"racesetup", {50.001}}});
+  EXPECT_EQ(report,
+            "screen=title frames=400 median_ms=10.000 p99_ms=10.000 max_ms=2100.000 slow=3\n"
+            "screen=racesetup frames=1 median_ms=50.001 p99_ms=50.001 max_ms=50.001 slow=1\n");
 }
 
 }  // namespace
