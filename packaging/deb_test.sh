@@ -5,15 +5,11 @@
 # with the game's licence, is hardened and reproducible, passes lintian without errors or
 # warnings, and the packaged game finds the packaged data from any folder.
 #   deb_test.sh BUILD_FOLDER VERSION
+# The tools it runs are the NEEDS of its registration (packaging/CMakeLists.txt).
 set -euo pipefail
 build="$1"
 version="$2"
 source=$(cd "$(dirname "$0")/.." && pwd)
-
-for tool in cpack dpkg-deb dpkg-shlibdeps lintian appstreamcli desktop-file-validate man \
-            hardening-check readelf objdump ar rsvg-convert python3; do
-  command -v "$tool" > /dev/null || { echo "missing tool: $tool (scripts/setup installs it)"; exit 1; }
-done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
