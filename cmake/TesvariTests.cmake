@@ -26,17 +26,25 @@
 #     WORKING_DIRECTORY <folder>   the build folder of the calling CMakeLists.txt by default
 #     SKIP_REGULAR_EXPRESSION <regex>  output that marks a test skipped (a case of its own is
 #                            marked skipped by GoogleTest's own line already)
+#     NEEDS <need>...        what the test needs beyond the build's own: "root", "display" (an
+#                            X display, as under xvfb-run), a path that must exist (a font file,
+#                            /usr/sbin/sshd) or a program on PATH. Where one is missing the test
+#                            skips with one line naming it (tests/needs.sh); under scripts/test
+#                            in CI (TESVARI_NO_SKIPS=1) it fails instead. A need of a single case
+#                            inside a program is checked in the case itself (tests/needs.h).
 #
 # Labels: unit (the game code and tools in one process, no display), platform (the real kit or
 # the real game in the X display), fixtures (reads the sample files outside the repository),
 # e2e (the real game run as a program), ranking (several games sharing one ranking file),
-# network (a real network share, sshfs), packaging (install and Debian package), translations.
+# network (a real network share, sshfs), packaging (install and Debian package), translations,
+# release (the slow checks a release runs, registered with TESVARI_RELEASE_TESTS=ON only).
 set(TESVARI_TESTS_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/TesvariTestsListing.cmake)
+set(TESVARI_TESTS_NEEDS ${PROJECT_SOURCE_DIR}/tests/needs.sh)
 
 function(tesvari_add_tests)
   cmake_parse_arguments(PARSE_ARGV 0 arg "RUN_SERIAL;PER_SUITE"
     "NAME;TARGET;FILTER;WHOLE;COST;TIMEOUT;WORKING_DIRECTORY;SKIP_REGULAR_EXPRESSION"
-    "COMMAND;LABELS;ENVIRONMENT")
+    "COMMAND;LABELS;ENVIRONMENT;NEEDS")
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "tesvari_add_tests: unknown arguments ${arg_UNPARSED_ARGUMENTS}")
   endif()
@@ -51,13 +59,26 @@ function(tesvari_add_tests)
   if(NOT arg_ENVIRONMENT MATCHES "XDG_CONFIG_HOME=")
     list(APPEND arg_ENVIRONMENT "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/tests/player-config")
   endif()
+  # The needs go before the command, checked by needs.sh, whose exit status 77 is a skip.
+  set(launcher)
+  if(arg_NEEDS)
+    set(launcher ${TESVARI_TESTS_NEEDS} ${arg_NEEDS} --)
+    set(arg_SKIP_RETURN_CODE 77)
+  endif()
 
   if(arg_COMMAND)
     if(NOT arg_NAME OR arg_TARGET)
       message(FATAL_ERROR "tesvari_add_tests: COMMAND goes with NAME, not TARGET")
     endif()
-    add_test(NAME ${arg_NAME} COMMAND ${arg_COMMAND})
-    foreach(property LABELS WORKING_DIRECTORY COST TIMEOUT SKIP_REGULAR_EXPRESSION ENVIRONMENT)
+    # A program of the build named first is its path, as add_test itself would take it.
+    list(GET arg_COMMAND 0 program)
+    if(launcher AND TARGET ${program})
+      list(REMOVE_AT arg_COMMAND 0)
+      list(PREPEND arg_COMMAND $<TARGET_FILE:${program}>)
+    endif()
+    add_test(NAME ${arg_NAME} COMMAND ${launcher} ${arg_COMMAND})
+    foreach(property LABELS WORKING_DIRECTORY COST TIMEOUT SKIP_REGULAR_EXPRESSION
+        SKIP_RETURN_CODE ENVIRONMENT)
       if(DEFINED arg_${property})
         set_property(TEST ${arg_NAME} PROPERTY ${property} ${arg_${property}})
       endif()
@@ -80,7 +101,7 @@ function(tesvari_add_tests)
   endif()
   # The properties, as arguments of set_tests_properties; bracket arguments keep lists whole.
   set(props "LABELS [==[${arg_LABELS}]==] WORKING_DIRECTORY [==[${arg_WORKING_DIRECTORY}]==]")
-  foreach(property COST TIMEOUT SKIP_REGULAR_EXPRESSION ENVIRONMENT)
+  foreach(property COST TIMEOUT SKIP_REGULAR_EXPRESSION SKIP_RETURN_CODE ENVIRONMENT)
     if(DEFINED arg_${property})
       string(APPEND props " ${property} [==[${arg_${property}}]==]")
     endif()
@@ -107,12 +128,16 @@ function(tesvari_add_tests)
   set(listing ${folder}/${arg_TARGET}.cases)
   set(group ${folder}/${arg_TARGET}.${count}.cmake)
   set(check ${folder}/${arg_TARGET}.check.cmake)
+  set(needs "")
+  foreach(word IN LISTS launcher)
+    string(APPEND needs "[==[${word}]==] ")
+  endforeach()
   file(GENERATE OUTPUT ${group} CONTENT
 "include([==[${TESVARI_TESTS_SCRIPT}]==])
 tesvari_take_cases(${arg_TARGET} [==[$<TARGET_FILE:${arg_TARGET}>]==] [==[${listing}]==]
   [==[${arg_FILTER}]==] ${mode} [==[${arg_WHOLE}]==])
 foreach(test IN LISTS tesvari_tests)
-  add_test(\"\${test}\" [==[$<TARGET_FILE:${arg_TARGET}>]==]
+  add_test(\"\${test}\" ${needs}[==[$<TARGET_FILE:${arg_TARGET}>]==]
     \"--gtest_filter=\${tesvari_filter_\${test}}\")
   set_tests_properties(\"\${test}\" PROPERTIES ${props})
 endforeach()

@@ -1,5 +1,6 @@
 # The Debian package: `cpack -G DEB` in the build folder makes tesvari_VERSION-1_amd64.deb.
-# The replay harness stays out of it: it is for tests and benchmarks, not for players.
+# The replay harness stays out of it (it is for tests and benchmarks, not for players) unless
+# TESVARI_INSTALL_REPLAY installs it.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tesvari)
 set(CPACK_PACKAGE_CONTACT
@@ -36,10 +37,15 @@ set(CPACK_TESVARI_SOURCE_DIR ${CMAKE_SOURCE_DIR})
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_SOURCE_DIR}/deb_date.cmake)
 set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/deb_xz.cmake)
 
-# One package of the components "game" and "debian" (not "programs", the bin/ install).
+# One package of what `cmake --install` installs and the Debian documents (component "debian",
+# last: it works on the installed game).
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
-set(CPACK_COMPONENTS_ALL game debian)
+set(CPACK_COMPONENTS_ALL game)
+if(TESVARI_INSTALL_REPLAY)
+  list(APPEND CPACK_COMPONENTS_ALL replay)
+endif()
+list(APPEND CPACK_COMPONENTS_ALL debian)
 
 # The linked libraries come from dpkg-shlibdeps on the built game. Added to them what the game
 # opens without linking it: libGL through libepoxy and SDL, and the fonts of its three faces

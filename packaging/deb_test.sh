@@ -5,15 +5,11 @@
 # with the game's licence, is hardened and reproducible, passes lintian without errors or
 # warnings, and the packaged game finds the packaged data from any folder.
 #   deb_test.sh BUILD_FOLDER VERSION
+# The tools it runs are the NEEDS of its registration (packaging/CMakeLists.txt).
 set -euo pipefail
 build="$1"
 version="$2"
 source=$(cd "$(dirname "$0")/.." && pwd)
-
-for tool in cpack dpkg-deb dpkg-shlibdeps lintian appstreamcli desktop-file-validate man \
-            hardening-check readelf objdump ar rsvg-convert python3; do
-  command -v "$tool" > /dev/null || { echo "missing tool: $tool (scripts/setup installs it)"; exit 1; }
-done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -72,7 +68,8 @@ dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./||' | sort > "$wor
     usr/share/icons/hicolor/256x256/apps/tesvari.png \
     usr/share/icons/hicolor/scalable/apps/tesvari.svg \
     usr/share/man/man6/tesvari.6.gz \
-    usr/share/doc/tesvari/copyright usr/share/doc/tesvari/changelog.Debian.gz
+    usr/share/doc/tesvari/copyright usr/share/doc/tesvari/changelog.Debian.gz \
+    usr/share/doc/tesvari/changelog.gz
   (cd "$build" && find dataQV -type f) | sed 's|^|usr/share/games/tesvari/|'
   (cd "$build" && find locale -name tesvari.mo) | sed 's|^|usr/share/|'
 } | sort > "$work/expected"
@@ -114,6 +111,8 @@ grep -q "^\.TH TESVARI 6 [0-9-]* \"Tesvari ${version//./\\.}\"" \
   <(gzip -dc "$root/usr/share/man/man6/tesvari.6.gz") || fail "manual page names another version"
 grep -m1 '<release ' "$root/usr/share/metainfo/io.github.tesvari.Tesvari.metainfo.xml" |
   grep -q "version=\"$version\"" || fail "newest AppStream release is not $version"
+cmp <(gzip -dc "$root/usr/share/doc/tesvari/changelog.gz") "$source/CHANGELOG.md" ||
+  fail "changelog.gz is not CHANGELOG.md"
 gzip -dc "$root/usr/share/doc/tesvari/changelog.Debian.gz" | head -1 |
   grep -q "^tesvari (${version//./\\.}-1) " || fail "newest changelog entry is not ${version}-1"
 

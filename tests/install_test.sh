@@ -1,22 +1,32 @@
 #!/usr/bin/env bash
 # An install into a temporary prefix, started from an empty folder, finds its data and keeps
-# its files in the player's own folder.
+# its files in the player's own folder. The install is a packager's: DESTDIR below the prefix.
 set -euo pipefail
 build="$1"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cmake --install "$build" --prefix "$work/prefix" > /dev/null
+prefix="$work/root/usr"
+DESTDIR="$work/root" cmake --install "$build" --prefix /usr > /dev/null
 
-for f in bin/tesvari bin/tesvari-replay share/applications/io.github.tesvari.Tesvari.desktop \
-         share/metainfo/io.github.tesvari.Tesvari.metainfo.xml share/man/man6/tesvari.6.gz \
-         share/icons/hicolor/64x64/apps/tesvari.png share/icons/hicolor/128x128/apps/tesvari.png \
-         share/icons/hicolor/256x256/apps/tesvari.png share/icons/hicolor/scalable/apps/tesvari.svg \
-         share/games/tesvari/dataQV/car.mqo share/locale/en/LC_MESSAGES/tesvari.mo; do
-  [ -e "$work/prefix/$f" ] || { echo "not installed: $f"; exit 1; }
-done
-# The Debian package's own files (the game in games/, the Debian documents) stay in the package.
-for f in games share/doc; do
-  [ ! -e "$work/prefix/$f" ] || { echo "installed outside the package: $f"; exit 1; }
+# What a player's package holds, and nothing else: no developer's tool, no Debian documents
+# (a distribution's packaging brings its own).
+(cd "$prefix" && find . -type f | sed 's|^\./||' | sort) > "$work/installed"
+{
+  printf '%s\n' games/tesvari share/applications/io.github.tesvari.Tesvari.desktop \
+    share/metainfo/io.github.tesvari.Tesvari.metainfo.xml share/man/man6/tesvari.6.gz \
+    share/icons/hicolor/64x64/apps/tesvari.png share/icons/hicolor/128x128/apps/tesvari.png \
+    share/icons/hicolor/256x256/apps/tesvari.png share/icons/hicolor/scalable/apps/tesvari.svg
+  (cd "$build" && find dataQV -type f) | sed 's|^|share/games/tesvari/|'
+  (cd "$build" && find locale -name tesvari.mo) | sed 's|^|share/|'
+} | sort > "$work/expected"
+diff "$work/expected" "$work/installed" || { echo "installed files (- expected, + installed)"; exit 1; }
+[ "$(ls -A "$work/root")" = usr ] || { echo "installed outside the prefix: $(ls -A "$work/root")"; exit 1; }
+
+# The replay harness, asked for by name, goes beside the game with its manual page; the runs
+# below use it to look at the title.
+DESTDIR="$work/root" cmake --install "$build" --prefix /usr --component replay > /dev/null
+for f in games/tesvari-replay share/man/man6/tesvari-replay.6.gz; do
+  [ -f "$prefix/$f" ] || { echo "the replay component lacks $f"; exit 1; }
 done
 
 mkdir "$work/elsewhere"
@@ -25,7 +35,7 @@ export HOME="$work/home" XDG_DATA_HOME="$work/home/data"
 # The title in the C locale (the original title), and further down on an English desktop.
 title_in() {
   env -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LANG "$1" \
-    "$work/prefix/bin/tesvari-replay" --frames 60 --shot "60:$2" --shots-only > /dev/null
+    "$prefix/games/tesvari-replay" --frames 60 --shot "60:$2" --shots-only > /dev/null
 }
 title_in LC_ALL=C "$work/title-c.png"
 

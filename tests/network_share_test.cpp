@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "needs.h"
 #include "ranking/ranking.h"
 
 extern char** environ;
@@ -133,11 +134,9 @@ class NetworkShare : public ::testing::Test {
     top = pattern;
     log = top + "/log";
     const std::string why = StartShare();
-    if (!why.empty()) {
-      GTEST_SKIP() << "no network share to test on (needs FUSE, sshfs and an SSH server, "
-                      "which scripts/setup installs): "
-                   << why;
-    }
+    SKIP_UNLESS(why.empty(), "a network share to test on (FUSE, sshfs and an SSH server, "
+                             "which scripts/setup installs): "
+                                 << why);
   }
 
   void TearDown() override {
@@ -271,7 +270,7 @@ TEST_F(NetworkShare, TwoPcsStoringAtOnceLoseNoTime) {
 // in the shared folder while both PCs store times: the games read and write the ranking as they
 // always do, and still no stored time is lost.
 TEST_F(NetworkShare, WholeGamesOnBothMountsLoseNoTime) {
-  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs an X display (xvfb-run)";
+  SKIP_UNLESS(std::getenv("DISPLAY") != nullptr, "an X display (run under xvfb-run)");
   fs::create_directories(top + "/server/games");
   fs::create_directory_symlink(DATA_DIR, top + "/server/games/dataQV");
   const std::string keys = top + "/road.keys";

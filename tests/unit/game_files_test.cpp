@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "needs.h"
 #include "platform/files/files.h"
 #include "ranking/ranking.h"
 #include "ranking/ranking_file.h"
@@ -295,7 +296,7 @@ TEST_F(GameFiles, WritingInPlaceNeverCutsTheFileFirst) {
 // group, or the folder refuses (no new files, sticky), the file is written in place instead, and
 // the time is stored either way.
 TEST_F(GameFiles, AnotherUsersRankingKeepsItsOwnerAndGroup) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root to hand files to another user";
+  SKIP_UNLESS_ROOT();
   struct Case {
     const char* what;
     mode_t dirMode;

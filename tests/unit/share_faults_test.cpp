@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "needs.h"
 #include "platform/files/files.h"
 #include "platform/files/folder.h"
 #include "ranking/ranking.h"
@@ -125,7 +126,7 @@ int AsUser(uid_t uid, F f) {
 }
 
 constexpr char kNeedsRoot[] =
-    "needs root (to switch users or mount a small file system); CI runs the tests as root";
+    "root (to switch users or mount a small file system); CI runs the tests as root";
 
 class ShareFaults : public ::testing::Test {
  protected:
@@ -225,7 +226,7 @@ TEST_F(ShareFaults, AJournalFolderThatIsALinkIsNeverFollowed) {
 // A journal folder that may be written but not listed, stored into by another user: the time
 // goes into the file all the same.
 TEST_F(ShareFaults, AJournalFolderThatCannotBeListedHidesNoTime) {
-  if (::geteuid() != 0) GTEST_SKIP() << kNeedsRoot;
+  SKIP_UNLESS(::geteuid() == 0, kNeedsRoot);
   ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
   WriteAll(path, Bytes(RankingOf({{40.0, 1}})));
   ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
@@ -282,7 +283,7 @@ TEST_F(ShareFaults, TheLockAndJournalFolderAreMadeForEveryUserOfTheFolder) {
 // second waits (it never stores without the lock, nor locks something else), keeps its journal
 // beside the first one's, and stores once the lock is free: both times are in the file.
 TEST_F(ShareFaults, TwoUsersInAStickyFolderBothStore) {
-  if (::geteuid() != 0) GTEST_SKIP() << kNeedsRoot;
+  SKIP_UNLESS(::geteuid() == 0, kNeedsRoot);
   constexpr uid_t kFirst = 65534, kSecond = 65533;
   ASSERT_EQ(::chmod(dir.c_str(), 01777), 0);
   WriteAll(path, Bytes(RankingOf({{40.0, 1}})));
@@ -364,7 +365,7 @@ TEST_F(ShareFaults, TwoUsersInAStickyFolderBothStore) {
 // so that user's time waits, as under a held lock, instead of being stored under some other
 // lock that the first user's games do not take.
 TEST_F(ShareFaults, ALockFileAnotherUserMayNotOpenCountsAsHeld) {
-  if (::geteuid() != 0) GTEST_SKIP() << kNeedsRoot;
+  SKIP_UNLESS(::geteuid() == 0, kNeedsRoot);
   ASSERT_EQ(::chmod(dir.c_str(), 01777), 0);
   const std::string before = Bytes(RankingOf({{40.0, 1}}));
   WriteAll(path, before);
@@ -387,12 +388,11 @@ TEST_F(ShareFaults, ALockFileAnotherUserMayNotOpenCountsAsHeld) {
 
 // A disk so full that no new file fits: the 720 bytes go over the old ones, which fit.
 TEST_F(ShareFaults, AFullDiskStillTakesTheTime) {
-  if (::geteuid() != 0) GTEST_SKIP() << kNeedsRoot;
+  SKIP_UNLESS(::geteuid() == 0, kNeedsRoot);
   const std::string disk = dir + "/disk";
   fs::create_directory(disk);
-  if (::mount("tesvari-test", disk.c_str(), "tmpfs", 0, "size=64k,mode=0777") != 0) {
-    GTEST_SKIP() << "cannot mount a small file system here: " << std::strerror(errno);
-  }
+  const bool mountable = ::mount("tesvari-test", disk.c_str(), "tmpfs", 0, "size=64k,mode=0777") == 0;
+  SKIP_UNLESS(mountable, "a small file system mounted here: " << std::strerror(errno));
   mounted = disk;
   const std::string ranking = disk + "/TimeRanking.tr";
   WriteAll(ranking, Bytes(RankingOf({{40.0, 1}})));
