@@ -3,10 +3,12 @@
 // new one, never half, nor a temporary beside it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -198,15 +200,34 @@ TEST_F(SettingsFolder, ALinkInTheFilesPlaceIsKept) {
 }
 
 TEST_F(SettingsFolder, AStoreThatCannotBeMadeSaysSoAndLeavesTheOldFile) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
   const fs::path file = dir / "settings";
   ASSERT_TRUE(StoreSettings(file.string(), Make(false, false, 0, 0)));
+  // Root writes into any folder, so as root the store is tried by a child that has become an
+  // ordinary user (nobody) owning the folder, as a player owns theirs.
+  const bool asRoot = ::geteuid() == 0;
+  constexpr uid_t kNobody = 65534;
+  if (asRoot) {
+    ASSERT_EQ(::chown(dir.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chown(file.c_str(), kNobody, kNobody), 0);
+  }
   fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
-  ::testing::internal::CaptureStderr();
-  EXPECT_FALSE(StoreSettings(file.string(), KeptSettings()));
-  EXPECT_NE(::testing::internal::GetCapturedStderr().find("could not keep the settings in"),
-            std::string::npos);
+  FILE* said = std::tmpfile();
+  ASSERT_NE(said, nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (asRoot && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(3);
+    ::dup2(::fileno(said), 2);
+    ::_exit(StoreSettings(file.string(), KeptSettings()) ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
   fs::permissions(dir, fs::perms::owner_all);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the store did not fail";
+  std::rewind(said);
+  std::string line;
+  for (int c; (c = std::fgetc(said)) != EOF;) line += static_cast<char>(c);
+  std::fclose(said);
+  EXPECT_NE(line.find("could not keep the settings in"), std::string::npos) << line;
   EXPECT_EQ(ReadSettings(file.string()), Make(false, false, 0, 0));
 }
 
