@@ -172,21 +172,23 @@ RankingStore::Outcome RankingStore::Finished(const TimeRanking& ranking, Try res
   return outcome;
 }
 
-RankingStore::Outcome RankingStore::Store(const TimeRanking& basis, bool finished,
-                                          const FinishedTime& time) {
-  if (finished) {
-    bool dangling = false;
-    const std::string target = files::FollowLinks(path_, &dangling);
-    std::vector<StoredTime> known = KnownTimes(dangling ? std::string() : target);
-    for (const Waiting& w : waiting_) {
-      if (!w.journalled) known.push_back(w.time.time);
-    }
-    FinishedTime placed = time;
-    placed.time.base = BaseOf(basis, time.time.t, time.time.code, known);
-    const bool journalled = lock_ && journal_.Add(placed.time);
-    if (journalled) recordedNow_.push_back(placed);
-    waiting_.push_back({placed, journalled});
+std::vector<FinishedTime> RankingStore::Hold(const TimeRanking& basis,
+                                             const FinishedTime& time) {
+  bool dangling = false;
+  const std::string target = files::FollowLinks(path_, &dangling);
+  std::vector<StoredTime> known = KnownTimes(dangling ? std::string() : target);
+  for (const Waiting& w : waiting_) {
+    if (!w.journalled) known.push_back(w.time.time);
   }
+  FinishedTime placed = time;
+  placed.time.base = BaseOf(basis, time.time.t, time.time.code, known);
+  const bool journalled = lock_ && journal_.Add(placed.time);
+  waiting_.push_back({placed, journalled});
+  if (!journalled) return {};
+  return {placed};
+}
+
+RankingStore::Outcome RankingStore::Store(const TimeRanking& basis) {
   writeOwed_ = true;
   TimeRanking ranking = basis;
   const Try result = Attempt(ranking, lock_);
@@ -201,6 +203,8 @@ RankingStore::Outcome RankingStore::Retry(const TimeRanking& basis) {
 RankingStore::Outcome RankingStore::Finish(const TimeRanking& basis, int waitMs,
                                            const std::function<void(int)>& pause) {
   TimeRanking ranking = basis;
+  // A time held at the end of its race and never left for the title is stored now too.
+  if (!waiting_.empty()) writeOwed_ = true;
   if (!writeOwed_) return Finished(ranking, kStored);
   const long start = files::MonotonicMs();
   Try result;

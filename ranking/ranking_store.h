@@ -50,10 +50,13 @@ class RankingStore {
     std::vector<FinishedTime> settled;   // in the file now, or kept in a rescue file, or given up
     std::vector<FinishedTime> recorded;  // put into this game's journal, with their bases
   };
-  // Leaving the result: a finished race's time joins the waiting times (not for a retirement,
-  // which still writes the file), then one try. basis is the table the game shows, holding
-  // the time from the end of the race.
-  Outcome Store(const TimeRanking& basis, bool finished, const FinishedTime& time);
+  // The end of a race: a finished race's time joins the waiting times, with its base counted
+  // in basis, the table the game shows with the time just placed into it. Nothing is written
+  // until a store (or quitting). Returns the time as this game's journal records it, if it does.
+  std::vector<FinishedTime> Hold(const TimeRanking& basis, const FinishedTime& time);
+  // Leaving the result: one try of what waits (a retirement still writes the file). basis is
+  // the table the game shows, holding the time from the end of the race.
+  Outcome Store(const TimeRanking& basis);
   // One more try of what waits.
   Outcome Retry(const TimeRanking& basis);
   // Quitting: tries for at most waitMs while another game holds the lock (pausing between

@@ -371,24 +371,6 @@ void SleepMs(int ms) {
   ::nanosleep(&pause, nullptr);
 }
 
-long CurrentThreadId() { return static_cast<long>(::gettid()); }
-
-bool ThreadIsAsleep(long threadId) {
-  char path[64];
-  std::snprintf(path, sizeof path, "/proc/self/task/%ld/stat", threadId);
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  char text[512];
-  const ssize_t n = ::read(fd, text, sizeof text - 1);
-  ::close(fd);
-  if (n <= 0) return false;
-  text[n] = '\0';
-  // "tid (name) S ...": the state follows the name, which may itself hold spaces or brackets.
-  const char* close = std::strrchr(text, ')');
-  if (close == nullptr || close[1] != ' ') return false;
-  return close[2] == 'S' || close[2] == 'D';
-}
-
 bool OnLocalDisk(const std::string& folder) {
   struct statfs fs;
   if (::statfs(folder.c_str(), &fs) != 0) return false;

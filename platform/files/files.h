@@ -111,12 +111,6 @@ bool AppendToFile(const std::string& path, const void* data, size_t size);
 long MonotonicMs();
 void SleepMs(int ms);
 
-// The calling thread's id, and whether a thread of this process is asleep in the kernel (a
-// file call waiting on a disk or a share that does not answer) rather than running or waiting
-// for a core. A busy machine makes a thread wait for a core, never sleep.
-long CurrentThreadId();
-bool ThreadIsAsleep(long threadId);
-
 // Whether the folder lies on a disk of this machine (ext4, XFS, btrfs, tmpfs, ...) rather than a
 // network share or a FUSE file system. False when it cannot be told.
 bool OnLocalDisk(const std::string& folder);

@@ -4,6 +4,7 @@
 #include "platform/render/gl_checks.h"
 #include "platform/render/present.h"
 #include "platform/window/icon.h"
+#include "platform/window/quit_watch.h"
 #include "platform/window/sample_count.h"
 
 #include <SDL.h>
@@ -102,6 +103,7 @@ bool Window::Open() {
     return false;
   }
   StartGLChecks();
+  WatchQuitSignals();  // Xlib is loaded now
 
   if (icon_) {
     std::vector<uint8_t> pixels = MakeGameIcon();
@@ -222,6 +224,7 @@ int Window::ProcessMessages() {
       ToggleFullScreen();
     }
   }
+  if (QuitSignalled()) closed_ = true;  // a hang-up ends the game as a closed window does
   return closed_ ? 1 : 0;
 }
 
