@@ -92,6 +92,12 @@ void RankingFile::TakeAnswers(TimeRanking& ranking, bool* read) {
   }
 }
 
+RankingStore::Target RankingFile::Resolved(Shared& shared, FileWorker::Job& worker) {
+  RankingStore::Target target = shared.store.Resolve();
+  worker.SetLocalDisk(target.local);
+  return target;
+}
+
 void RankingFile::NoteRecorded(const std::vector<FinishedTime>& recorded) {
   for (const FinishedTime& r : recorded) {
     for (FinishedTime& u : unsettled_) {
@@ -106,7 +112,6 @@ void RankingFile::HandOver(TimeRanking& ranking,
   const FileWorker::Ticket ticket =
       worker_.Post([shared = shared_, job = std::move(job)](FileWorker::Job& worker) {
         if (shared->ended) return;
-        worker.SetLocalDisk(shared->store.OnLocalDisk());
         job(*shared, worker);
       });
   // Behind a job that the worker is still stuck in, a frame does not wait at all.
@@ -120,11 +125,11 @@ bool RankingFile::Read(TimeRanking& ranking) {
   readQueued_ = true;
   bool read = false;
   const uint64_t edits = edits_;
-  HandOver(ranking, [basis = ranking, edits](Shared& shared, FileWorker::Job&) {
+  HandOver(ranking, [basis = ranking, edits](Shared& shared, FileWorker::Job& worker) {
     Answer a;
     a.edits = edits;
     a.isRead = true;
-    const RankingStore::Table table = shared.store.Read(basis);
+    const RankingStore::Table table = shared.store.Read(basis, Resolved(shared, worker));
     a.read = table.read;
     a.ranking = table.ranking;
     std::lock_guard<std::mutex> lock(shared.mutex);
@@ -136,19 +141,21 @@ bool RankingFile::Read(TimeRanking& ranking) {
 void RankingFile::Hold(TimeRanking& ranking, double t, int32_t code) {
   NoteEdits(ranking);
   TakeAnswers(ranking);
+  held_ = true;
+  // A time no race gives (only a damaged state makes one) is not kept: every read drops it.
+  if (!PossibleRaceTime(t)) return;
   const FinishedTime time = {nextId_++, {t, code, 0}};
   unsettled_.push_back(time);
-  held_ = true;
   // The worker counts the time's base (the journals' times) and keeps it in memory; the frame
   // waits for that as for a read, so that a store right after it finds the worker free.
   const bool free = worker_.Idle();
   const FileWorker::Ticket ticket =
-      worker_.Post([shared = shared_, basis = ranking, time](FileWorker::Job&) {
+      worker_.Post([shared = shared_, basis = ranking, time](FileWorker::Job& worker) {
     if (shared->ended) return;
     Answer a;
     a.edits = 0;
     a.isHold = true;
-    a.stored.recorded = shared->store.Hold(basis, time);
+    a.stored.recorded = shared->store.Hold(basis, time, Resolved(*shared, worker));
     std::lock_guard<std::mutex> lock(shared->mutex);
     shared->answers.push_back(std::move(a));
   });
@@ -164,10 +171,10 @@ void RankingFile::Store(TimeRanking& ranking, bool finished, double t, int32_t c
   writeOwed_ = true;
   ++storesQueued_;
   const uint64_t edits = edits_;
-  HandOver(ranking, [basis = ranking, edits](Shared& shared, FileWorker::Job&) {
+  HandOver(ranking, [basis = ranking, edits](Shared& shared, FileWorker::Job& worker) {
     Answer a;
     a.edits = edits;
-    a.stored = shared.store.Store(basis);
+    a.stored = shared.store.Store(basis, Resolved(shared, worker));
     std::lock_guard<std::mutex> lock(shared.mutex);
     shared.answers.push_back(std::move(a));
   }, free);
@@ -202,10 +209,10 @@ void RankingFile::RetryWaiting(TimeRanking& ranking) {
   if (!writeOwed_ || storesQueued_ > 0 || !worker_.Idle() || --retryIn_ > 0) return;
   ++storesQueued_;
   const uint64_t edits = edits_;
-  HandOver(ranking, [basis = ranking, edits](Shared& shared, FileWorker::Job&) {
+  HandOver(ranking, [basis = ranking, edits](Shared& shared, FileWorker::Job& worker) {
     Answer a;
     a.edits = edits;
-    a.stored = shared.store.Retry(basis);
+    a.stored = shared.store.Retry(basis, Resolved(shared, worker));
     std::lock_guard<std::mutex> lock(shared.mutex);
     shared.answers.push_back(std::move(a));
   }, true);
@@ -224,11 +231,11 @@ void RankingFile::FinishWaiting(TimeRanking& ranking, int waitMs) {
   const FileWorker::Ticket ticket = worker_.Post(
       [shared = shared_, basis = ranking, edits, lockWaitMs](FileWorker::Job& worker) {
         if (shared->ended) return;
-        worker.SetLocalDisk(shared->store.OnLocalDisk());
+        const RankingStore::Target target = Resolved(*shared, worker);
         Answer a;
         a.edits = edits;
-        a.stored =
-            shared->store.Finish(basis, lockWaitMs, [&worker](int ms) { worker.Pause(ms); });
+        a.stored = shared->store.Finish(basis, lockWaitMs,
+                                        [&worker](int ms) { worker.Pause(ms); }, target);
         std::lock_guard<std::mutex> lock(shared->mutex);
         shared->answers.push_back(std::move(a));
       });

@@ -89,6 +89,9 @@ class RankingFile {
 
   // Notes a change the game made to the table since this class last handed it one.
   void NoteEdits(const TimeRanking& ranking);
+  // The ranking file as one job finds it (its link followed once); tells the worker whether it
+  // lies on a local disk.
+  static RankingStore::Target Resolved(Shared& shared, FileWorker::Job& worker);
   // Gives the unsettled times the bases the worker counted for them.
   void NoteRecorded(const std::vector<FinishedTime>& recorded);
   // Takes the answers that arrived, in order; returns the last read's answer, if any arrived.

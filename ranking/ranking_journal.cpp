@@ -20,8 +20,6 @@ constexpr size_t kHeaderBytes = 16;
 constexpr size_t kRecordBytes = 24;
 constexpr char kSuffix[] = ".tj";
 constexpr int kPruneAfterSeconds = 60;
-// No race is shorter: the course is 10000 long and the car's speed stays below 18 a frame.
-constexpr double kShortestRaceTime = 9.0;
 
 uint64_t Fnv1a(const unsigned char* p, size_t n) {
   uint64_t h = 1469598103934665603ull;
@@ -62,10 +60,12 @@ bool JournalSize(long long size) {
          (size - static_cast<long long>(kHeaderBytes)) % kRecordBytes == 0;
 }
 
-// "<journal>.tj.XXXXXX": a journal write that was killed before its rename.
+// "<journal>.tj.tesvari-XXXXXX": a journal write that was killed before its rename.
 bool IsJournalTemporary(const std::string& name) {
-  const size_t n = name.size();
-  return n > 7 && name[n - 7] == '.' && IsJournalName(name.substr(0, n - 7));
+  const size_t mark = name.rfind(files::kTemporaryMark);
+  if (mark == std::string::npos) return false;
+  const std::string journal = name.substr(0, mark);
+  return IsJournalName(journal) && files::IsTemporaryName(name, journal);
 }
 
 long long NowNs() {
