@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <tuple>
 #include <random>
 #include <utility>
 
@@ -124,18 +125,24 @@ bool ValidTime(const StoredTime& s) {
 }
 
 void AddMissingRecords(std::vector<StoredTime>& records, const std::vector<StoredTime>& more) {
-  auto same = [](const StoredTime& a, const StoredTime& b) {
-    return std::memcmp(&a.t, &b.t, sizeof a.t) == 0 && a.code == b.code && a.base == b.base;
+  // Counted by time (its bits), code and base: the union of two copies of one journal, in time
+  // that grows with the records, not with their square.
+  using Key = std::tuple<uint64_t, int32_t, int32_t>;
+  auto keyOf = [](const StoredTime& s) {
+    uint64_t bits;
+    std::memcpy(&bits, &s.t, sizeof bits);
+    return Key{bits, s.code, s.base};
   };
-  std::vector<StoredTime> added;
+  std::map<Key, int> have;
+  for (const StoredTime& r : records) ++have[keyOf(r)];
   for (const StoredTime& m : more) {
-    auto count = [&](const std::vector<StoredTime>& list) {
-      return std::count_if(list.begin(), list.end(),
-                           [&](const StoredTime& r) { return same(r, m); });
-    };
-    if (count(records) + count(added) < count(more)) added.push_back(m);
+    int& n = have[keyOf(m)];
+    if (n > 0) {
+      --n;  // this copy is one the records hold already
+    } else {
+      records.push_back(m);
+    }
   }
-  records.insert(records.end(), added.begin(), added.end());
 }
 
 int CountInTable(const TimeRanking& ranking, double t, int32_t code) {

@@ -29,14 +29,19 @@ std::string WriteRescue(const std::string& absoluteRankingPath, const std::strin
   return folder + "/" + name;
 }
 
-std::vector<RescuedTimes> ReadRescues(const std::string& absoluteRankingPath) {
+std::vector<RescuedTimes> ReadRescues(const std::string& absoluteRankingPath,
+                                      std::set<std::string>& read, int maxFiles) {
   std::vector<RescuedTimes> rescued;
   const std::string folder = PlayerDataFolder();
   files::Folder opened;
   if (folder.empty() || !opened.Open(folder, false, true)) return rescued;
   const std::string prefix = RescuePrefix(absoluteRankingPath);
   for (const files::Folder::Entry& e : opened.List()) {
-    if (!e.regular || e.name.compare(0, prefix.size(), prefix) != 0) continue;
+    if (!e.regular || e.name.compare(0, prefix.size(), prefix) != 0 || read.count(e.name) != 0) {
+      continue;
+    }
+    if (static_cast<int>(rescued.size()) >= maxFiles) break;
+    read.insert(e.name);
     RescuedTimes r;
     r.journalName = e.name.substr(prefix.size());
     std::string bytes;

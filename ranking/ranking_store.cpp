@@ -89,8 +89,10 @@ RankingStore::Try RankingStore::Attempt(TimeRanking& ranking, bool lock, const T
   if (lock_) {
     // This game's journal first: from here on no store of any game can lose its times.
     journal_.Write(JournalFolder(target));
-    if (!rescuesRead_) rescued_ = ReadRescues(absolutePath_);
-    rescuesRead_ = true;
+    // Earlier games' rescued times for this ranking, a few files a store.
+    for (RescuedTimes& r : ReadRescues(absolutePath_, rescuesRead_)) {
+      rescued_.push_back(std::move(r));
+    }
   }
   why_ = "could not be reached";
   files::FileLock held;

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -100,7 +101,7 @@ class RankingStore {
   std::vector<Waiting> waiting_;  // finished races' times not yet in the file
   bool writeOwed_ = false;         // a write is owed (also for a retirement)
   std::string why_;                // what kept the last try from storing, for the player
-  bool rescuesRead_ = false;
+  std::set<std::string> rescuesRead_;  // the rescue files read so far
   bool saidForeign_ = false;
   std::vector<RescuedTimes> rescued_;  // earlier games' times for this ranking
   std::vector<FinishedTime> settledNow_, recordedNow_;
