@@ -122,7 +122,7 @@ RankingStore::Try RankingStore::Attempt(TimeRanking& ranking, bool lock, const T
   InsertStoredTimes(merged, target, reread);
   ranking = merged;
   int error = 0;
-  const auto inPlaceWriter = [this, &merged](const std::string& file, const void*, size_t) {
+  const auto inPlaceWriter = [&merged](const std::string& file, const void*, size_t) {
     return WriteRankingInPlace(file, merged);
   };
   const bool written = inPlace ? inPlaceWriter(target, nullptr, 0)
