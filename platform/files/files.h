@@ -121,15 +121,7 @@ std::string Canonical(const std::string& path);  // absolute, links and ".." res
 std::vector<std::string> FolderEntries(const std::string& path);
 std::string ParentFolder(const std::string& path);  // "." for a bare name
 bool RemoveFile(const std::string& path);
-// Seconds since a regular file (not a link) was last written; -1 when there is none.
-long SecondsSinceWritten(const std::string& path);
 std::string BaseName(const std::string& path);
-
-// ---- Append-only files ----------------------------------------------------------------------
-
-// Appends the bytes to a regular file of this user (created with mode 0644 when missing) in
-// one write. Refuses a link or anything not regular. Returns whether all bytes were written.
-bool AppendToFile(const std::string& path, const void* data, size_t size);
 
 // A clock for bounded waits, and a pause.
 long MonotonicMs();
