@@ -3,16 +3,20 @@
 
 #include "app/controls.h"
 #include "app/flow.h"
+#include "platform/window/quit_watch.h"
 #include "race/race.h"
 #include "screens/screens.h"
 
 namespace {
 
-// The game is over: a time still waiting for the ranking's lock is stored before it ends.
+// The game is over, however it ends (the window closed, SIGTERM, SIGINT, a hang-up, the display
+// gone): a time that waits, from the end of its race on, is stored or rescued, within a bound.
 bool GameOver(GameContext& ctx) {
   ctx.rankingFile.FinishWaiting(ctx.ranking);
   return false;
 }
+
+void LastWords(void* ctx) { GameOver(*static_cast<GameContext*>(ctx)); }
 
 }  // namespace
 
@@ -43,7 +47,9 @@ int RunGame(Kit& kit, AddedKeys& addedKeys, const GameTexts& texts, SettingsKeep
   auto ctx = std::make_unique<GameContext>(kit, &addedKeys, settings);
   ctx->texts = texts;
   StartUp(*ctx);
+  SetLastWords(LastWords, ctx.get());
   while (RunFrame(*ctx)) {
   }
+  SetLastWords(nullptr, nullptr);
   return 0;
 }

@@ -161,11 +161,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(expected.rankTime[i] == 99999.0 && expected.rankCode[i] == 30, "empty fill");
   }
   const bool whole = !noFile && fileSize >= sizeof(TimeRanking);
-  if (whole) std::memcpy(&expected, file, sizeof expected);
+  if (whole) {
+    std::memcpy(&expected, file, sizeof expected);
+    // Times no race gives are left out, the others moving up.
+    DropImpossibleTimes(expected);
+    // Bytes after the table that make the note of a store killed while it wrote in place: the
+    // table is then the one that store was writing, as the unit tests pin; here it need only be
+    // what every reader takes.
+    constexpr char kNote[] = "TESVARI-INPLACE1";
+    if (fileSize >= sizeof(TimeRanking) + 16 &&
+        std::memcmp(file + sizeof(TimeRanking), kNote, 16) == 0) {
+      Check(ReadRankingTable(expected, kRankingFile), "a noted table is read");
+    }
+  }
   if (tie) {
     const double stored = expected.rankTime[data[1] % 30];
     if (std::isfinite(stored) && stored >= 0.0 && stored < 1e7) clock = stored;
   }
+  // A race gives no other time (the clock starts at 0 and no car covers the course in 9 s).
+  if (finish && !PossibleRaceTime(clock)) clock = 60.0;
 
   // The game-code tests' kit with its log off: it answers every call and keeps nothing.
   RecordingKit kit;

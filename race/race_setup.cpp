@@ -1,9 +1,9 @@
 // race_setup.cpp -- the one-frame race set-up: a fresh ball field, the engine, the start position.
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "app/game_math.h"
-#include "platform/files/files.h"
 #include "race/race.h"
 #include "race/race_steps.h"
 
@@ -32,8 +32,10 @@ void PutFloatLE(unsigned char* out, float value) {
 
 // The whole table, unused slots included, for other programs to read. It is written as a new
 // file renamed into place, so a link in its place is replaced and the file it led to is left
-// alone. A layout that cannot be written is skipped silently: the race goes on without it.
-void WriteBallLayout(const RaceState& r) {
+// alone. A layout that cannot be written is skipped silently: the race goes on without it. The
+// file thread writes it: on a share that lags, the race starts without waiting for it.
+void WriteBallLayout(GameContext& ctx) {
+  const RaceState& r = ctx.race;
   unsigned char bytes[kBallLayoutBytes];
   for (int i = 0; i < kBallSlots; ++i) {
     unsigned char* rec = bytes + i * kBallRecordBytes;
@@ -41,7 +43,8 @@ void WriteBallLayout(const RaceState& r) {
     PutFloatLE(rec + 4, r.balls[i].size);
     PutFloatLE(rec + 8, r.balls[i].z);
   }
-  files::StoreFile(kBallLayoutFile, bytes, sizeof bytes);
+  ctx.rankingFile.SaveAside(kBallLayoutFile,
+                            std::string(reinterpret_cast<const char*>(bytes), sizeof bytes));
 }
 
 }  // namespace
@@ -49,7 +52,7 @@ void WriteBallLayout(const RaceState& r) {
 void RaceSetupFrame(GameContext& ctx) {
   RaceState& r = ctx.race;
   LayOutBalls(ctx);
-  WriteBallLayout(r);
+  WriteBallLayout(ctx);
   ctx.screenState = kRace;
   ctx.kit.StartSound(ctx.assets.engineSound, 3, 1);
   // The exit from the last result has already cleared the clock, speed and flags.

@@ -47,6 +47,9 @@ void RaceEndPass(GameContext& ctx) {
     r.entryCount = CountEntries(ctx.ranking);
     if (r.entryCount > kLastSlot) r.entryCount = kLastSlot;  // the count shown is at most 30
     if (r.placeFound == 1) InsertTime(ctx.ranking, r.placeSlot, r.raceClock, ctx.playerCode);
+    // From this frame on the time is the ranking's to keep: leaving the result stores it, and
+    // a game that ends first stores or rescues it.
+    ctx.rankingFile.Hold(ctx.ranking, r.raceClock, ctx.playerCode);
   }
   r.placingDone = 1;
 }

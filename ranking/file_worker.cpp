@@ -26,35 +26,34 @@ struct FileWorker::State final : FileWorker::Job {
   bool stopping = false;
   bool abandoned = false;
   std::thread thread;
-  std::atomic<long> threadId{0};
-  std::atomic<bool> busy{false};       // in a job
-  std::atomic<bool> pausing{false};    // asleep on purpose within a job
-  std::atomic<bool> localDisk{false};  // the files lie on this machine's disk
+  std::atomic<long> pausedMs{0};       // pauses on purpose so far, which no wait counts
+  std::atomic<long> pauseSince{-1};    // when the pause under way began, or -1
+  // The files lie on this machine's disk; so taken until a job has told (the first read at
+  // start-up may take as long as a local disk's).
+  std::atomic<bool> localDisk{true};
 
   void Pause(int ms) override {
-    pausing = true;
+    const long start = files::MonotonicMs();
+    pauseSince = start;
     files::SleepMs(ms);
-    pausing = false;
+    pausedMs += files::MonotonicMs() - start;
+    pauseSince = -1;
   }
   void SetLocalDisk(bool local) override { localDisk = local; }
 
   void Run() {
-    threadId = files::CurrentThreadId();
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
       work.wait(lock, [&] { return !jobs.empty() || stopping || abandoned; });
       if (abandoned || jobs.empty()) break;
       std::function<void(Job&)> job = std::move(jobs.front());
       jobs.pop_front();
-      busy = true;
       lock.unlock();
       job(*this);
       lock.lock();
-      busy = false;
       ++finished;
       done.notify_all();
     }
-    busy = false;
     done.notify_all();
   }
 };
@@ -86,38 +85,32 @@ FileWorker::Ticket FileWorker::Post(std::function<void(Job&)> job) {
   return ++s.posted;
 }
 
-bool FileWorker::Wait(Ticket ticket, int extraMs) { return WaitFor(ticket, extraMs, false); }
+bool FileWorker::Wait(Ticket ticket) { return WaitFor(ticket, kLocalDiskWaitMs, false); }
 
-bool FileWorker::WaitAtEnd(Ticket ticket, int extraMs) { return WaitFor(ticket, extraMs, true); }
+bool FileWorker::WaitAtEnd(Ticket ticket, int waitMs) { return WaitFor(ticket, waitMs, true); }
 
-bool FileWorker::WaitFor(Ticket ticket, int extraMs, bool atEnd) {
-  using Clock = std::chrono::steady_clock;
-  using std::chrono::milliseconds;
+bool FileWorker::WaitFor(Ticket ticket, int boundMs, bool atEnd) {
   State& s = *state_;
-  const Clock::time_point start = Clock::now();
-  Clock::time_point last = start;
-  Clock::duration asleep{};
+  const long start = files::MonotonicMs();
+  const long pausedBefore = s.pausedMs;
   std::unique_lock<std::mutex> lock(s.mutex);
   // Behind a job that a frame's wait has given up on, no frame waits.
   if (!atEnd && s.finished < s.givenUp) return s.finished >= ticket;
   while (s.finished < ticket) {
     if (!s.started || s.abandoned) return false;
-    s.done.wait_for(lock, milliseconds(1));
-    if (s.finished >= ticket) break;
-    lock.unlock();
-    // Only sleep within a file call counts; a job that waits for a core does not.
-    const bool stalled = s.busy && !s.pausing && files::ThreadIsAsleep(s.threadId);
-    lock.lock();
-    const Clock::time_point now = Clock::now();
-    if (stalled) asleep += now - last;
-    last = now;
-    const bool local = s.localDisk && s.givenUp == 0;
-    const milliseconds bear(local ? kLocalDiskWaitMs : atEnd ? kEndStallMs : kShareStallMs);
-    if (s.finished < ticket &&
-        (asleep > bear || now - start > milliseconds(kLongestWaitMs + extraMs))) {
-      s.givenUp = std::max(s.givenUp, s.finished + 1);
+    // A share, as the job tells once it runs, or a disk of this machine that once kept a frame
+    // waiting, is borne no longer than kShareWaitMs.
+    if (!atEnd && (!s.localDisk || s.givenUp != 0)) boundMs = std::min(boundMs, kShareWaitMs);
+    // Pauses on purpose do not count, except at the end, whose bound is the player's wait.
+    const long now = files::MonotonicMs();
+    const long since = s.pauseSince;
+    const long paused = s.pausedMs - pausedBefore + (since >= 0 ? now - std::max(since, start) : 0);
+    const long waited = now - start - (atEnd ? 0 : paused);
+    if (waited >= boundMs) {
+      if (!atEnd) s.givenUp = std::max(s.givenUp, s.finished + 1);
       return false;
     }
+    s.done.wait_for(lock, std::chrono::milliseconds(std::min<long>(boundMs - waited, 5)));
   }
   return true;
 }
@@ -127,7 +120,7 @@ bool FileWorker::Idle() const {
   return state_->finished == state_->posted;
 }
 
-bool FileWorker::Stop() {
+bool FileWorker::Stop(int waitMs) {
   State& s = *state_;
   Ticket last;
   {
@@ -135,7 +128,7 @@ bool FileWorker::Stop() {
     if (!s.started || !s.thread.joinable()) return !s.abandoned;
     last = s.posted;
   }
-  const bool drained = WaitAtEnd(last);
+  const bool drained = WaitAtEnd(last, waitMs);
   {
     std::lock_guard<std::mutex> lock(s.mutex);
     s.stopping = true;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 constexpr int kRankPlaces = 30;     // slots 0..29 are places 1..30
 constexpr int kRankSlots = 60;      // the block holds sixty slots; 30..59 are outside the ranking
@@ -32,6 +33,31 @@ bool ReadRanking(TimeRanking& ranking, const char* path);
 // place. A ranking file that exists but may not be written to is left alone. Returns whether
 // the block was stored.
 bool WriteRanking(const TimeRanking& ranking, const char* path);
+
+// No race is shorter than this: the course is 10000 long and the car's speed stays below 18 a
+// frame (more than 555 frames).
+constexpr double kShortestRaceTime = 9.0;
+
+// Whether a race can have given this time (the empty time is none).
+bool PossibleRaceTime(double t);
+
+// Removes from slots 0..29 the entries whose time no race can give (under kShortestRaceTime,
+// not finite, or above the empty time: only damage or a hostile writer makes one); the others
+// move up in their order and the tail fills with empty slots. Returns how many went.
+int DropImpossibleTimes(TimeRanking& ranking);
+
+// The table the game takes from a ranking file (links followed): its first 720 bytes, where a
+// store killed while it wrote in place left them mixed the table it was writing (see
+// WriteRankingInPlace), and without the times no race gives (DropImpossibleTimes). False, and
+// nothing replaced, for a file shorter than 720 bytes or anything not a regular file.
+bool ReadRankingTable(TimeRanking& ranking, const std::string& file);
+
+// Writes the table over the old one in place (a file that cannot be replaced: another user's,
+// in a folder that takes no new files or refuses the rename, or on a full disk), with a note of
+// both tables after it while it writes, so that a kill at any byte leaves a table that every
+// reader takes as the old or the new one, whole. Where the note finds no room, nothing is
+// written. Returns whether the table was written.
+bool WriteRankingInPlace(const std::string& file, const TimeRanking& fresh);
 
 // The first slot 0..29 whose time is strictly greater than t, or kNoPlace.
 int FindPlace(const TimeRanking& ranking, double t);

@@ -20,6 +20,9 @@ struct RankingFile::Shared {
   std::deque<Answer> answers;
   RankingStore store;          // used by the worker thread alone
   std::atomic<bool> ended{false};  // the frames kept what waited themselves: store nothing more
+  // The last file the game asked SaveAside to write that no job has taken yet.
+  bool asideQueued = false;
+  std::string asidePath, asideBytes;
 };
 
 RankingFile::RankingFile(std::string path, bool lock)
@@ -30,7 +33,8 @@ RankingFile::RankingFile(std::string path, bool lock)
 }
 
 RankingFile::~RankingFile() {
-  const bool drained = worker_.Stop();
+  const long left = quitBy_ < 0 ? FileWorker::kLocalDiskWaitMs : quitBy_ - files::MonotonicMs();
+  const bool drained = worker_.Stop(static_cast<int>(std::max(0L, left)));
   TimeRanking unused = handed_;
   TakeAnswers(unused);
   shared_->ended = true;
@@ -50,6 +54,10 @@ void RankingFile::TakeAnswers(TimeRanking& ranking, bool* read) {
     answers.swap(shared_->answers);
   }
   for (Answer& a : answers) {
+    if (a.isHold) {
+      NoteRecorded(a.stored.recorded);
+      continue;
+    }
     // A table asked for before the game changed its own (a race end's placing) is not taken:
     // the game's change stays, and a later read or store brings the file.
     const bool current = a.edits == edits_;
@@ -65,11 +73,7 @@ void RankingFile::TakeAnswers(TimeRanking& ranking, bool* read) {
     }
     --storesQueued_;
     const RankingStore::Outcome& o = a.stored;
-    for (const FinishedTime& r : o.recorded) {
-      for (FinishedTime& u : unsettled_) {
-        if (u.id == r.id) u.time.base = r.time.base;
-      }
-    }
+    NoteRecorded(o.recorded);
     for (const FinishedTime& s : o.settled) {
       unsettled_.erase(std::remove_if(unsettled_.begin(), unsettled_.end(),
                                       [&](const FinishedTime& u) { return u.id == s.id; }),
@@ -88,13 +92,26 @@ void RankingFile::TakeAnswers(TimeRanking& ranking, bool* read) {
   }
 }
 
+RankingStore::Target RankingFile::Resolved(Shared& shared, FileWorker::Job& worker) {
+  RankingStore::Target target = shared.store.Resolve();
+  worker.SetLocalDisk(target.local);
+  return target;
+}
+
+void RankingFile::NoteRecorded(const std::vector<FinishedTime>& recorded) {
+  for (const FinishedTime& r : recorded) {
+    for (FinishedTime& u : unsettled_) {
+      if (u.id == r.id) u.time.base = r.time.base;
+    }
+  }
+}
+
 void RankingFile::HandOver(TimeRanking& ranking,
-                           std::function<void(Shared&, FileWorker::Job&)> job, bool* read) {
-  const bool free = worker_.Idle();
+                           std::function<void(Shared&, FileWorker::Job&)> job, bool free,
+                           bool* read) {
   const FileWorker::Ticket ticket =
       worker_.Post([shared = shared_, job = std::move(job)](FileWorker::Job& worker) {
         if (shared->ended) return;
-        worker.SetLocalDisk(shared->store.OnLocalDisk());
         job(*shared, worker);
       });
   // Behind a job that the worker is still stuck in, a frame does not wait at all.
@@ -108,37 +125,82 @@ bool RankingFile::Read(TimeRanking& ranking) {
   readQueued_ = true;
   bool read = false;
   const uint64_t edits = edits_;
-  HandOver(ranking, [basis = ranking, edits](Shared& shared, FileWorker::Job&) {
+  HandOver(ranking, [basis = ranking, edits](Shared& shared, FileWorker::Job& worker) {
     Answer a;
     a.edits = edits;
     a.isRead = true;
-    const RankingStore::Table table = shared.store.Read(basis);
+    const RankingStore::Table table = shared.store.Read(basis, Resolved(shared, worker));
     a.read = table.read;
     a.ranking = table.ranking;
     std::lock_guard<std::mutex> lock(shared.mutex);
     shared.answers.push_back(std::move(a));
-  }, &read);
+  }, worker_.Idle(), &read);
   return read;
 }
 
-void RankingFile::Store(TimeRanking& ranking, bool finished, double t, int32_t code) {
+void RankingFile::Hold(TimeRanking& ranking, double t, int32_t code) {
   NoteEdits(ranking);
   TakeAnswers(ranking);
-  FinishedTime time = {0, {t, code, 0}};
-  if (finished) {
-    time.id = nextId_++;
-    unsettled_.push_back(time);
-  }
+  held_ = true;
+  // A time no race gives (only a damaged state makes one) is not kept: every read drops it.
+  if (!PossibleRaceTime(t)) return;
+  const FinishedTime time = {nextId_++, {t, code, 0}};
+  unsettled_.push_back(time);
+  // The worker counts the time's base (the journals' times) and keeps it in memory; the frame
+  // waits for that as for a read, so that a store right after it finds the worker free.
+  const bool free = worker_.Idle();
+  const FileWorker::Ticket ticket =
+      worker_.Post([shared = shared_, basis = ranking, time](FileWorker::Job& worker) {
+    if (shared->ended) return;
+    Answer a;
+    a.edits = 0;
+    a.isHold = true;
+    a.stored.recorded = shared->store.Hold(basis, time, Resolved(*shared, worker));
+    std::lock_guard<std::mutex> lock(shared->mutex);
+    shared->answers.push_back(std::move(a));
+  });
+  if (free && worker_.Wait(ticket)) TakeAnswers(ranking);
+}
+
+void RankingFile::Store(TimeRanking& ranking, bool finished, double t, int32_t code) {
+  if (finished && !held_) Hold(ranking, t, code);
+  const bool free = worker_.Idle();
+  held_ = false;
+  NoteEdits(ranking);
+  TakeAnswers(ranking);
   writeOwed_ = true;
   ++storesQueued_;
   const uint64_t edits = edits_;
-  HandOver(ranking, [basis = ranking, edits, finished, time](Shared& shared, FileWorker::Job&) {
+  HandOver(ranking, [basis = ranking, edits](Shared& shared, FileWorker::Job& worker) {
     Answer a;
     a.edits = edits;
-    a.stored = shared.store.Store(basis, finished, time);
+    a.stored = shared.store.Store(basis, Resolved(shared, worker));
     std::lock_guard<std::mutex> lock(shared.mutex);
     shared.answers.push_back(std::move(a));
+  }, free);
+}
+
+void RankingFile::SaveAside(const std::string& path, std::string bytes) {
+  {
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    const bool queued = shared_->asideQueued;
+    shared_->asidePath = path;
+    shared_->asideBytes = std::move(bytes);
+    shared_->asideQueued = true;
+    if (queued) return;  // the job on its way writes these bytes
+  }
+  const bool free = worker_.Idle();
+  const FileWorker::Ticket ticket = worker_.Post([shared = shared_](FileWorker::Job&) {
+    std::string path, bytes;
+    {
+      std::lock_guard<std::mutex> lock(shared->mutex);
+      path.swap(shared->asidePath);
+      bytes.swap(shared->asideBytes);
+      shared->asideQueued = false;
+    }
+    if (!shared->ended) files::StoreFile(path, bytes.data(), bytes.size());
   });
+  if (free) worker_.Wait(ticket);
 }
 
 void RankingFile::RetryWaiting(TimeRanking& ranking) {
@@ -147,28 +209,33 @@ void RankingFile::RetryWaiting(TimeRanking& ranking) {
   if (!writeOwed_ || storesQueued_ > 0 || !worker_.Idle() || --retryIn_ > 0) return;
   ++storesQueued_;
   const uint64_t edits = edits_;
-  HandOver(ranking, [basis = ranking, edits](Shared& shared, FileWorker::Job&) {
+  HandOver(ranking, [basis = ranking, edits](Shared& shared, FileWorker::Job& worker) {
     Answer a;
     a.edits = edits;
-    a.stored = shared.store.Retry(basis);
+    a.stored = shared.store.Retry(basis, Resolved(shared, worker));
     std::lock_guard<std::mutex> lock(shared.mutex);
     shared.answers.push_back(std::move(a));
-  });
+  }, true);
 }
 
 void RankingFile::FinishWaiting(TimeRanking& ranking, int waitMs) {
+  quitBy_ = files::MonotonicMs() + waitMs;
+  held_ = false;
   NoteEdits(ranking);
   TakeAnswers(ranking);
   if (!writeOwed_ && unsettled_.empty()) return;
   ++storesQueued_;
   const uint64_t edits = edits_;
-  const FileWorker::Ticket ticket =
-      worker_.Post([shared = shared_, basis = ranking, edits, waitMs](FileWorker::Job& worker) {
+  // Most of the wait goes to another game's lock; the rest to the store that follows.
+  const int lockWaitMs = waitMs * 3 / 5;
+  const FileWorker::Ticket ticket = worker_.Post(
+      [shared = shared_, basis = ranking, edits, lockWaitMs](FileWorker::Job& worker) {
         if (shared->ended) return;
-        worker.SetLocalDisk(shared->store.OnLocalDisk());
+        const RankingStore::Target target = Resolved(*shared, worker);
         Answer a;
         a.edits = edits;
-        a.stored = shared->store.Finish(basis, waitMs, [&worker](int ms) { worker.Pause(ms); });
+        a.stored = shared->store.Finish(basis, lockWaitMs,
+                                        [&worker](int ms) { worker.Pause(ms); }, target);
         std::lock_guard<std::mutex> lock(shared->mutex);
         shared->answers.push_back(std::move(a));
       });

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <tuple>
 #include <random>
 #include <utility>
 
@@ -20,8 +21,6 @@ constexpr size_t kHeaderBytes = 16;
 constexpr size_t kRecordBytes = 24;
 constexpr char kSuffix[] = ".tj";
 constexpr int kPruneAfterSeconds = 60;
-// No race is shorter: the course is 10000 long and the car's speed stays below 18 a frame.
-constexpr double kShortestRaceTime = 9.0;
 
 uint64_t Fnv1a(const unsigned char* p, size_t n) {
   uint64_t h = 1469598103934665603ull;
@@ -62,10 +61,12 @@ bool JournalSize(long long size) {
          (size - static_cast<long long>(kHeaderBytes)) % kRecordBytes == 0;
 }
 
-// "<journal>.tj.XXXXXX": a journal write that was killed before its rename.
+// "<journal>.tj.tesvari-XXXXXX": a journal write that was killed before its rename.
 bool IsJournalTemporary(const std::string& name) {
-  const size_t n = name.size();
-  return n > 7 && name[n - 7] == '.' && IsJournalName(name.substr(0, n - 7));
+  const size_t mark = name.rfind(files::kTemporaryMark);
+  if (mark == std::string::npos) return false;
+  const std::string journal = name.substr(0, mark);
+  return IsJournalName(journal) && files::IsTemporaryName(name, journal);
 }
 
 long long NowNs() {
@@ -124,18 +125,24 @@ bool ValidTime(const StoredTime& s) {
 }
 
 void AddMissingRecords(std::vector<StoredTime>& records, const std::vector<StoredTime>& more) {
-  auto same = [](const StoredTime& a, const StoredTime& b) {
-    return std::memcmp(&a.t, &b.t, sizeof a.t) == 0 && a.code == b.code && a.base == b.base;
+  // Counted by time (its bits), code and base: the union of two copies of one journal, in time
+  // that grows with the records, not with their square.
+  using Key = std::tuple<uint64_t, int32_t, int32_t>;
+  auto keyOf = [](const StoredTime& s) {
+    uint64_t bits;
+    std::memcpy(&bits, &s.t, sizeof bits);
+    return Key{bits, s.code, s.base};
   };
-  std::vector<StoredTime> added;
+  std::map<Key, int> have;
+  for (const StoredTime& r : records) ++have[keyOf(r)];
   for (const StoredTime& m : more) {
-    auto count = [&](const std::vector<StoredTime>& list) {
-      return std::count_if(list.begin(), list.end(),
-                           [&](const StoredTime& r) { return same(r, m); });
-    };
-    if (count(records) + count(added) < count(more)) added.push_back(m);
+    int& n = have[keyOf(m)];
+    if (n > 0) {
+      --n;  // this copy is one the records hold already
+    } else {
+      records.push_back(m);
+    }
   }
-  records.insert(records.end(), added.begin(), added.end());
 }
 
 int CountInTable(const TimeRanking& ranking, double t, int32_t code) {

@@ -23,18 +23,25 @@ std::string WriteRescue(const std::string& absoluteRankingPath, const std::strin
   files::Folder opened;
   const std::string name = RescuePrefix(absoluteRankingPath) + journalName;
   const std::string bytes = EncodeJournal(times);
-  if (!opened.Open(folder, false) || !opened.Store(name, bytes.data(), bytes.size())) return "";
+  if (!opened.Open(folder, false, true) || !opened.Store(name, bytes.data(), bytes.size())) {
+    return "";
+  }
   return folder + "/" + name;
 }
 
-std::vector<RescuedTimes> ReadRescues(const std::string& absoluteRankingPath) {
+std::vector<RescuedTimes> ReadRescues(const std::string& absoluteRankingPath,
+                                      std::set<std::string>& read, int maxFiles) {
   std::vector<RescuedTimes> rescued;
   const std::string folder = PlayerDataFolder();
   files::Folder opened;
-  if (folder.empty() || !opened.Open(folder, false)) return rescued;
+  if (folder.empty() || !opened.Open(folder, false, true)) return rescued;
   const std::string prefix = RescuePrefix(absoluteRankingPath);
   for (const files::Folder::Entry& e : opened.List()) {
-    if (!e.regular || e.name.compare(0, prefix.size(), prefix) != 0) continue;
+    if (!e.regular || e.name.compare(0, prefix.size(), prefix) != 0 || read.count(e.name) != 0) {
+      continue;
+    }
+    if (static_cast<int>(rescued.size()) >= maxFiles) break;
+    read.insert(e.name);
     RescuedTimes r;
     r.journalName = e.name.substr(prefix.size());
     std::string bytes;

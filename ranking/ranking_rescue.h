@@ -8,6 +8,7 @@
 // the share is still counted once, and removes the file once its times are in the ranking.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,12 @@ struct RescuedTimes {
   std::string journalName;
   std::vector<StoredTime> times;
 };
-std::vector<RescuedTimes> ReadRescues(const std::string& absoluteRankingPath);
+// At most maxFiles of them a call, skipping the names in `read` (and adding those it reads), so
+// that a folder full of rescue files costs a store no more than a few of them.
+constexpr int kRescuesPerStore = 8;
+std::vector<RescuedTimes> ReadRescues(const std::string& absoluteRankingPath,
+                                      std::set<std::string>& read,
+                                      int maxFiles = kRescuesPerStore);
 
 // The times as the player reads them in a line: "45.50 s (B), 61.75 s (C)".
 std::string DescribeTimes(const std::vector<StoredTime>& times);

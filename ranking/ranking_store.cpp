@@ -12,10 +12,13 @@
 RankingStore::RankingStore(std::string path, bool lock, std::string absolutePath)
     : path_(std::move(path)), lock_(lock), absolutePath_(std::move(absolutePath)) {}
 
-bool RankingStore::OnLocalDisk() const {
+RankingStore::Target RankingStore::Resolve() const {
+  Target t;
   bool dangling = false;
-  const std::string target = files::FollowLinks(path_, &dangling);
-  return !dangling && files::OnLocalDisk(files::ParentFolder(target));
+  t.file = files::FollowLinks(path_, &dangling, &t.foreign);
+  t.reachable = !dangling;
+  t.local = t.reachable && files::OnLocalDisk(files::ParentFolder(t.file));
+  return t;
 }
 
 std::vector<StoredTime> RankingStore::KnownTimes(const std::string& target) {
@@ -54,20 +57,28 @@ void RankingStore::InsertStoredTimes(TimeRanking& ranking, const std::string& ta
   InsertMissingTimes(ranking, times);
 }
 
-RankingStore::Table RankingStore::Read(const TimeRanking& basis) {
+RankingStore::Table RankingStore::Read(const TimeRanking& basis, const Target& t) {
   Table table;
   table.ranking = basis;
-  table.read = ReadRanking(table.ranking, path_.c_str());
-  bool dangling = false;
-  const std::string target = files::FollowLinks(path_, &dangling);
-  InsertStoredTimes(table.ranking, dangling ? std::string() : target, table.read);
+  if (t.reachable) {
+    table.read = ReadRankingTable(table.ranking, t.file);
+  }
+  InsertStoredTimes(table.ranking, t.reachable ? t.file : std::string(), table.read);
   return table;
 }
 
-RankingStore::Try RankingStore::Attempt(TimeRanking& ranking, bool lock) {
-  bool dangling = false;
-  const std::string target = files::FollowLinks(path_, &dangling);
-  if (dangling) {
+RankingStore::Try RankingStore::Attempt(TimeRanking& ranking, bool lock, const Target& t) {
+  const std::string& target = t.file;
+  if (t.foreign) {
+    why_ = "is a link that another user made in a shared folder; the game does not follow it";
+    if (waiting_.empty() && !saidForeign_) {
+      std::fprintf(stderr, "tesvari: %s %s, and writes nothing there\n", path_.c_str(),
+                   why_.c_str());
+    }
+    saidForeign_ = true;
+    return kRefused;
+  }
+  if (!t.reachable) {
     why_ = "leads to nothing (a share that is not mounted?)";
     return kPending;
   }
@@ -78,8 +89,10 @@ RankingStore::Try RankingStore::Attempt(TimeRanking& ranking, bool lock) {
   if (lock_) {
     // This game's journal first: from here on no store of any game can lose its times.
     journal_.Write(JournalFolder(target));
-    if (!rescuesRead_) rescued_ = ReadRescues(absolutePath_);
-    rescuesRead_ = true;
+    // Earlier games' rescued times for this ranking, a few files a store.
+    for (RescuedTimes& r : ReadRescues(absolutePath_, rescuesRead_)) {
+      rescued_.push_back(std::move(r));
+    }
   }
   why_ = "could not be reached";
   files::FileLock held;
@@ -102,18 +115,27 @@ RankingStore::Try RankingStore::Attempt(TimeRanking& ranking, bool lock) {
     }
     if (got == files::FileLock::kFailed) return kPending;
   }
-  // Under the lock: what other games stored meanwhile, with the journalled and waiting times.
+  // Under the lock: what other games stored meanwhile, with the journalled and waiting times;
+  // a table that a store killed part-way left mixed is mended first.
   TimeRanking merged = ranking;
-  const bool reread = ReadRanking(merged, target.c_str());
+  const bool reread = ReadRankingTable(merged, target);
   InsertStoredTimes(merged, target, reread);
   ranking = merged;
-  const bool written = inPlace ? files::OverwriteInPlace(target, &merged, sizeof merged)
-                               : files::StoreFile(target, &merged, sizeof merged);
-  if (!written) return kPending;
+  int error = 0;
+  const auto inPlaceWriter = [&merged](const std::string& file, const void*, size_t) {
+    return WriteRankingInPlace(file, merged);
+  };
+  const bool written = inPlace ? inPlaceWriter(target, nullptr, 0)
+                               : files::StoreFile(target, &merged, sizeof merged, inPlaceWriter,
+                                                  &error);
+  if (!written) {
+    if (error != 0) why_ = std::string("could not be written (") + std::strerror(error) + ")";
+    return kPending;
+  }
   // A time counts as stored once the file, read back, holds it. Stores as builds without the
   // lock take a written file for stored.
   TimeRanking back = merged;
-  const bool backRead = lock_ ? ReadRanking(back, target.c_str()) : true;
+  const bool backRead = lock_ ? ReadRankingTable(back, target) : true;
   Settle(merged, back, backRead);
   if (lock_) journal_.Prune(JournalFolder(target), merged);
   return waiting_.empty() ? kStored : kPending;
@@ -172,45 +194,48 @@ RankingStore::Outcome RankingStore::Finished(const TimeRanking& ranking, Try res
   return outcome;
 }
 
-RankingStore::Outcome RankingStore::Store(const TimeRanking& basis, bool finished,
-                                          const FinishedTime& time) {
-  if (finished) {
-    bool dangling = false;
-    const std::string target = files::FollowLinks(path_, &dangling);
-    std::vector<StoredTime> known = KnownTimes(dangling ? std::string() : target);
-    for (const Waiting& w : waiting_) {
-      if (!w.journalled) known.push_back(w.time.time);
-    }
-    FinishedTime placed = time;
-    placed.time.base = BaseOf(basis, time.time.t, time.time.code, known);
-    const bool journalled = lock_ && journal_.Add(placed.time);
-    if (journalled) recordedNow_.push_back(placed);
-    waiting_.push_back({placed, journalled});
+std::vector<FinishedTime> RankingStore::Hold(const TimeRanking& basis, const FinishedTime& time,
+                                             const Target& t) {
+  std::vector<StoredTime> known = KnownTimes(t.reachable ? t.file : std::string());
+  for (const Waiting& w : waiting_) {
+    if (!w.journalled) known.push_back(w.time.time);
   }
+  FinishedTime placed = time;
+  placed.time.base = BaseOf(basis, time.time.t, time.time.code, known);
+  const bool journalled = lock_ && journal_.Add(placed.time);
+  waiting_.push_back({placed, journalled});
+  if (!journalled) return {};
+  return {placed};
+}
+
+RankingStore::Outcome RankingStore::Store(const TimeRanking& basis, const Target& t) {
   writeOwed_ = true;
   TimeRanking ranking = basis;
-  const Try result = Attempt(ranking, lock_);
+  const Try result = Attempt(ranking, lock_, t);
   return Finished(ranking, result);
 }
 
-RankingStore::Outcome RankingStore::Retry(const TimeRanking& basis) {
+RankingStore::Outcome RankingStore::Retry(const TimeRanking& basis, const Target& t) {
   TimeRanking ranking = basis;
-  return Finished(ranking, writeOwed_ ? Attempt(ranking, lock_) : kStored);
+  return Finished(ranking, writeOwed_ ? Attempt(ranking, lock_, t) : kStored);
 }
 
 RankingStore::Outcome RankingStore::Finish(const TimeRanking& basis, int waitMs,
-                                           const std::function<void(int)>& pause) {
+                                           const std::function<void(int)>& pause,
+                                           const Target& t) {
   TimeRanking ranking = basis;
+  // A time held at the end of its race and never left for the title is stored now too.
+  if (!waiting_.empty()) writeOwed_ = true;
   if (!writeOwed_) return Finished(ranking, kStored);
   const long start = files::MonotonicMs();
   Try result;
   for (;;) {
-    result = Attempt(ranking, lock_);
+    result = Attempt(ranking, lock_, t);
     if (result != kBusy || files::MonotonicMs() - start >= waitMs) break;
     pause(5);
   }
   if (result == kBusy) {
-    result = Attempt(ranking, false);
+    result = Attempt(ranking, false, t);
     std::fprintf(stderr,
                  "tesvari: %s stayed locked by another game for %d ms; the ranking was stored "
                  "without the lock, so a time that game stores at once may overwrite it\n",

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,8 +33,16 @@ class RankingStore {
   RankingStore(std::string path, bool lock, std::string absolutePath);
 
   const std::string& journalName() const { return journal_.name(); }
-  // Whether the ranking lies on a disk of this machine (see file_worker.h).
-  bool OnLocalDisk() const;
+
+  // Where the ranking file is, its link (if any) followed once per job as the kernel would
+  // let the player's own open follow it.
+  struct Target {
+    std::string file;      // the ranking file itself
+    bool reachable = false;  // false: a link that leads nowhere, or one that is not followed
+    bool foreign = false;    // another user's link in a sticky shared folder: never followed
+    bool local = false;      // on a disk of this machine (see file_worker.h)
+  };
+  Target Resolve() const;
 
   // The file's block, or `basis` where it cannot be read, with the journalled times and the
   // times that still wait that it lacks and that place.
@@ -41,7 +50,7 @@ class RankingStore {
     bool read = false;
     TimeRanking ranking;
   };
-  Table Read(const TimeRanking& basis);
+  Table Read(const TimeRanking& basis, const Target& target);
 
   struct Outcome {
     TimeRanking ranking;                 // the table as stored, or as it stands
@@ -50,21 +59,27 @@ class RankingStore {
     std::vector<FinishedTime> settled;   // in the file now, or kept in a rescue file, or given up
     std::vector<FinishedTime> recorded;  // put into this game's journal, with their bases
   };
-  // Leaving the result: a finished race's time joins the waiting times (not for a retirement,
-  // which still writes the file), then one try. basis is the table the game shows, holding
-  // the time from the end of the race.
-  Outcome Store(const TimeRanking& basis, bool finished, const FinishedTime& time);
+  // The end of a race: a finished race's time joins the waiting times, with its base counted
+  // in basis, the table the game shows with the time just placed into it. Nothing is written
+  // until a store (or quitting). Returns the time as this game's journal records it, if it does.
+  std::vector<FinishedTime> Hold(const TimeRanking& basis, const FinishedTime& time,
+                                 const Target& target);
+  // Leaving the result: one try of what waits (a retirement still writes the file). basis is
+  // the table the game shows, holding the time from the end of the race.
+  Outcome Store(const TimeRanking& basis, const Target& target);
   // One more try of what waits.
-  Outcome Retry(const TimeRanking& basis);
+  Outcome Retry(const TimeRanking& basis, const Target& target);
   // Quitting: tries for at most waitMs while another game holds the lock (pausing between
   // tries), then stores without it and says so; a time that still cannot be stored goes into a
   // rescue file, and one line says where.
-  Outcome Finish(const TimeRanking& basis, int waitMs, const std::function<void(int)>& pause);
+  Outcome Finish(const TimeRanking& basis, int waitMs, const std::function<void(int)>& pause,
+                 const Target& target);
 
  private:
   enum Try { kStored, kBusy, kPending, kRefused };
   // One store of what waits into the file, under the lock when lock is set.
-  Try Attempt(TimeRanking& ranking, bool lock);
+  Try Attempt(TimeRanking& ranking, bool lock, const Target& target);
+
   // Every time the journals, the rescue files and this game hold, for counting; target is the
   // ranking file the journals lie beside, or nothing when it cannot be reached.
   std::vector<StoredTime> KnownTimes(const std::string& target);
@@ -86,7 +101,8 @@ class RankingStore {
   std::vector<Waiting> waiting_;  // finished races' times not yet in the file
   bool writeOwed_ = false;         // a write is owed (also for a retirement)
   std::string why_;                // what kept the last try from storing, for the player
-  bool rescuesRead_ = false;
+  std::set<std::string> rescuesRead_;  // the rescue files read so far
+  bool saidForeign_ = false;
   std::vector<RescuedTimes> rescued_;  // earlier games' times for this ranking
   std::vector<FinishedTime> settledNow_, recordedNow_;
 };

@@ -102,14 +102,13 @@ class SharedRanking : public ::testing::Test {
     return std::vector<char>((std::istreambuf_iterator<char>(in)), {});
   }
 
-  // The names of the "TimeRanking.tr.XXXXXX" temporaries that stores leave in the folder.
+  // The names of the "TimeRanking.tr.tesvari-XXXXXX" temporaries that stores leave behind.
   std::vector<std::string> Temporaries() const {
-    const std::string prefix = "TimeRanking.tr.";
+    const std::string prefix = "TimeRanking.tr.tesvari-";
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir)) {
       const std::string name = entry.path().filename().string();
-      if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0 &&
-          name != "TimeRanking.tr.lock") {
+      if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0) {
         names.push_back(name);
       }
     }
@@ -206,9 +205,11 @@ std::vector<char> BytesOf(const TimeRanking& r) {
 // A game killed at each step of its store. Before the new file is renamed over the old one, the
 // file keeps the old ranking, and the temporary left beside it goes with a later store once it
 // is stale; right after, the file holds the new ranking. Where the file is written in place (a
-// folder that takes no new files), a game killed half-way leaves the whole 720 bytes, half new
-// and half old, never a short file. Whatever the file holds, the killed game's time is in its
-// journal: the next game's board shows it and the next store puts it into the file.
+// folder that takes no new files), a game killed half-way leaves 720 bytes half new and half
+// old, and after them the note of the two tables: every reader takes the new table whole, and
+// the next store writes it back and cuts the note off. Whatever the file holds, the killed
+// game's time is in its journal: the next game's board shows it and the next store puts it into
+// the file; every time keeps its own code.
 TEST_F(SharedRanking, AGameKilledWhileStoringLeavesTheOldOrTheNewRanking) {
   enum Leaves { kOld, kNew, kHalfNewHalfOld };
   struct Case {
@@ -254,8 +255,9 @@ TEST_F(SharedRanking, AGameKilledWhileStoringLeavesTheOldOrTheNewRanking) {
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
         << "the store never got to " << c.step << " (status " << status << ")";
 
-    const std::vector<char> bytes = FileBytes();
-    ASSERT_EQ(bytes.size(), 720u);
+    std::vector<char> bytes = FileBytes();
+    ASSERT_EQ(bytes.size(), c.inPlace ? 720u + 1464u : 720u);
+    bytes.resize(720);
     const std::vector<char> old = BytesOf(before), fresh = BytesOf(after);
     switch (c.leaves) {
       case kOld:
@@ -284,6 +286,11 @@ TEST_F(SharedRanking, AGameKilledWhileStoringLeavesTheOldOrTheNewRanking) {
     ASSERT_TRUE(ReadRanking(stored, path.c_str()));
     EXPECT_EQ(CountInTable(stored, 45.0, 5), 1) << "the next store lacks the killed game's time";
     EXPECT_EQ(CountInTable(stored, 60.0, 6), 1);
+    const std::vector<std::pair<double, int>> places = {{40.0, 1}, {45.0, 5}, {50.0, 2}, {60.0, 6}};
+    std::vector<std::pair<double, int>> got;
+    for (int i = 0; i < CountEntries(stored); ++i) got.emplace_back(stored.rankTime[i], stored.rankCode[i]);
+    EXPECT_EQ(got, places) << "a time with another's code, or twice";
+    EXPECT_EQ(FileBytes().size(), 720u);
     EXPECT_EQ(Temporaries(), std::vector<std::string>{});
   }
   dir = top;

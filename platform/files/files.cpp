@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -48,25 +49,15 @@ bool WriteAllAt(int fd, const void* data, size_t size, off_t offset, bool positi
   return true;
 }
 
-mode_t NewFileMode() {
+mode_t UmaskFileMode() {
   const mode_t mask = ::umask(0);
   ::umask(mask);
   return 0666 & ~mask;
 }
 
-// "<base>.XXXXXX" as mkstemp makes it. A suffix of six lowercase letters is more likely a
-// name someone chose ("backup") than a temporary, so it is never taken for one.
-bool IsTemporaryOf(const std::string& name, const std::string& base) {
-  if (name.size() != base.size() + 7 || name.compare(0, base.size(), base) != 0) return false;
-  if (name[base.size()] != '.') return false;
-  bool allLower = true;
-  for (size_t i = base.size() + 1; i < name.size(); ++i) {
-    const char c = name[i];
-    const bool lower = c >= 'a' && c <= 'z';
-    if (!lower && !(c >= 'A' && c <= 'Z') && !(c >= '0' && c <= '9')) return false;
-    allLower = allLower && lower;
-  }
-  return !allLower;
+// A file system that keeps no permissions (FAT through FUSE) answers fchmod so.
+bool NoPermissionsHere(int error) {
+  return error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP || error == EPERM;
 }
 
 StoreHook storeHook = nullptr;
@@ -134,8 +125,27 @@ bool Exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-std::string FollowLinks(const std::string& path, bool* dangling) {
+bool IsTemporaryName(const std::string& candidate, const std::string& name) {
+  const std::string head = name + kTemporaryMark;
+  if (candidate.size() != head.size() + 6 || candidate.compare(0, head.size(), head) != 0) {
+    return false;
+  }
+  for (size_t i = head.size(); i < candidate.size(); ++i) {
+    const char c = candidate[i];
+    if (!(c >= 'a' && c <= 'z') && !(c >= 'A' && c <= 'Z') && !(c >= '0' && c <= '9')) return false;
+  }
+  return true;
+}
+
+mode_t NewFileModeIn(const std::string& folder) {
+  struct stat st;
+  if (::stat(folder.c_str(), &st) != 0 || (st.st_mode & 0022) == 0) return UmaskFileMode();
+  return 0600 | (st.st_mode & 0066);
+}
+
+std::string FollowLinks(const std::string& path, bool* dangling, bool* foreign) {
   *dangling = false;
+  if (foreign != nullptr) *foreign = false;
   std::string p = path;
   for (int hops = 0; hops <= 40; ++hops) {
     struct stat st;
@@ -144,6 +154,13 @@ std::string FollowLinks(const std::string& path, bool* dangling) {
       return p;
     }
     if (!S_ISLNK(st.st_mode)) return p;
+    struct stat folder;
+    if (::stat(ParentFolder(p).c_str(), &folder) == 0 && (folder.st_mode & S_ISVTX) &&
+        (folder.st_mode & S_IWOTH) && st.st_uid != ::geteuid() && st.st_uid != folder.st_uid) {
+      if (foreign != nullptr) *foreign = true;
+      *dangling = true;  // never followed: as good as leading nowhere
+      return p;
+    }
     char target[PATH_MAX];
     const ssize_t n = ::readlink(p.c_str(), target, sizeof target - 1);
     if (n <= 0) break;
@@ -154,13 +171,24 @@ std::string FollowLinks(const std::string& path, bool* dangling) {
   return p;
 }
 
-bool OverwriteInPlace(const std::string& path, const void* data, size_t size) {
+bool OverwriteInPlace(const std::string& path, const void* data, size_t size, const void* note,
+                      size_t noteSize) {
   struct stat st;
   const int fd = OpenRegular(path, O_WRONLY | O_NOFOLLOW, &st);
   if (fd < 0) return false;
+  // The note goes after the bytes first; where it finds no room, nothing is written over them.
+  if (note != nullptr && !WriteAllAt(fd, note, noteSize, static_cast<off_t>(size), true)) {
+    if (::ftruncate(fd, std::max<off_t>(st.st_size, static_cast<off_t>(size))) != 0) {
+      // Left longer: the bytes after the table are no table's, and the next store cuts them.
+    }
+    ::close(fd);
+    return false;
+  }
   AtStep(StoreStep::kInPlaceWrite, fd, data, size);
   bool ok = WriteAllAt(fd, data, size, 0, true);
-  if (ok && st.st_size > static_cast<off_t>(size)) ok = ::ftruncate(fd, size) == 0;
+  if (ok && (note != nullptr || st.st_size > static_cast<off_t>(size))) {
+    ok = ::ftruncate(fd, size) == 0;
+  }
   return (::close(fd) == 0) && ok;
 }
 
@@ -170,7 +198,7 @@ void RemoveStaleTemporaries(const std::string& path) {
   struct timespec now;
   ::clock_gettime(CLOCK_REALTIME, &now);
   for (const std::string& name : FolderEntries(folder)) {
-    if (!IsTemporaryOf(name, base)) continue;
+    if (!IsTemporaryName(name, base)) continue;
     const std::string temp = folder + "/" + name;
     struct stat st;
     if (::lstat(temp.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
@@ -178,19 +206,30 @@ void RemoveStaleTemporaries(const std::string& path) {
   }
 }
 
-bool StoreFile(const std::string& path, const void* data, size_t size) {
+bool StoreFile(const std::string& path, const void* data, size_t size,
+               const InPlaceWriter& inPlace, int* error) {
+  int unused;
+  if (error == nullptr) error = &unused;
+  *error = 0;
   struct stat st;
   const bool exists = ::lstat(path.c_str(), &st) == 0;
   const bool isLink = exists && S_ISLNK(st.st_mode);
   const bool isFile = exists && S_ISREG(st.st_mode);
   // A read-only file, a folder or a FIFO in its place stays as it is.
-  if (exists && !isLink && (!isFile || ::access(path.c_str(), W_OK) != 0)) return false;
+  if (exists && !isLink && (!isFile || ::access(path.c_str(), W_OK) != 0)) {
+    *error = isFile ? EACCES : EISDIR;
+    return false;
+  }
   RemoveStaleTemporaries(path);
+  auto writeInPlace = [&] { return isFile && inPlace != nullptr && inPlace(path, data, size); };
 
-  std::string temp = path + ".XXXXXX";
+  std::string temp = path + kTemporaryMark + "XXXXXX";
   const int fd = ::mkstemp(temp.data());
   // A folder that takes no new files may still hold a file that anyone may write.
-  if (fd < 0) return isFile && OverwriteInPlace(path, data, size);
+  if (fd < 0) {
+    *error = errno;
+    return writeInPlace();
+  }
   if (isFile) {
     struct stat made;
     const bool sameOwner =
@@ -199,34 +238,38 @@ bool StoreFile(const std::string& path, const void* data, size_t size) {
       // Replacing would hand a shared file to this user: write into the old one instead.
       ::close(fd);
       ::unlink(temp.c_str());
-      return OverwriteInPlace(path, data, size);
+      *error = EPERM;
+      return writeInPlace();
     }
   }
   // No fsync: the rename alone makes a killed game leave the old file or the new one, and a
   // flush to a network share could stall the frame.
-  errno = 0;
-  bool ok = ::fchmod(fd, isFile ? (st.st_mode & 07777) : NewFileMode()) == 0 &&
-            WriteAllAt(fd, data, size, 0, false);
-  int error = ok ? 0 : errno;
+  const mode_t mode = isFile ? (st.st_mode & 07777) : NewFileModeIn(ParentFolder(path));
+  bool ok = ::fchmod(fd, mode) == 0 || NoPermissionsHere(errno);
+  if (!ok) *error = errno;
+  if (ok && !WriteAllAt(fd, data, size, 0, false)) {
+    ok = false;
+    *error = errno != 0 ? errno : EIO;
+  }
   if (::close(fd) != 0 && ok) {
     ok = false;
-    error = errno;
+    *error = errno;
   }
   if (!ok) {
     ::unlink(temp.c_str());
-    // A full disk: the new file found no room, but the old one has its blocks already, and a
-    // block this small is written over them whole. Any other failure (a file size limit, an
-    // I/O error) could stop half-way, so the old file is left whole.
-    return isFile && (error == ENOSPC || error == EDQUOT) && OverwriteInPlace(path, data, size);
+    // A full disk: the new file found no room, but the old one has its blocks already. Any
+    // other failure (a file size limit, an I/O error) leaves the old file whole.
+    return (*error == ENOSPC || *error == EDQUOT) && writeInPlace();
   }
   AtStep(StoreStep::kBeforeRename);
   if (::rename(temp.c_str(), path.c_str()) == 0) {
     AtStep(StoreStep::kAfterRename);
     return true;
   }
+  *error = errno;
   ::unlink(temp.c_str());
   // A sticky folder refuses to replace another user's file.
-  return isFile && OverwriteInPlace(path, data, size);
+  return writeInPlace();
 }
 
 FileLock::Result FileLock::TryLock(const std::string& lockPath, bool create, mode_t mode) {
@@ -238,7 +281,8 @@ FileLock::Result FileLock::TryLock(const std::string& lockPath, bool create, mod
     // write the ranking could not open its lock and would have to store without it.
     fd = ::open(lockPath.c_str(), kFlags | O_CREAT | O_EXCL, 0666);
     if (fd >= 0) {
-      if (mode != 0) ::fchmod(fd, mode & 0666);
+      if (mode == 0) mode = NewFileModeIn(ParentFolder(lockPath));
+      ::fchmod(fd, mode & 0666);  // where permissions are kept at all
     } else if (errno == EEXIST) {
       fd = ::open(lockPath.c_str(), kFlags);  // another game made it just now
     }
@@ -334,30 +378,9 @@ std::string ParentFolder(const std::string& path) {
 
 bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
-long SecondsSinceWritten(const std::string& path) {
-  struct stat st;
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
-  return static_cast<long>(::time(nullptr) - st.st_mtime);
-}
-
 std::string BaseName(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// ---- Append-only files ----------------------------------------------------------------------
-
-bool AppendToFile(const std::string& path, const void* data, size_t size) {
-  const int fd = ::open(path.c_str(),
-                        O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  struct stat st;
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  if (ok) {
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    ok = WriteAllAt(fd, data, size, 0, false);
-  }
-  return (::close(fd) == 0) && ok;
 }
 
 long MonotonicMs() {
@@ -369,24 +392,6 @@ long MonotonicMs() {
 void SleepMs(int ms) {
   const struct timespec pause = {ms / 1000, (ms % 1000) * 1000000L};
   ::nanosleep(&pause, nullptr);
-}
-
-long CurrentThreadId() { return static_cast<long>(::gettid()); }
-
-bool ThreadIsAsleep(long threadId) {
-  char path[64];
-  std::snprintf(path, sizeof path, "/proc/self/task/%ld/stat", threadId);
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  char text[512];
-  const ssize_t n = ::read(fd, text, sizeof text - 1);
-  ::close(fd);
-  if (n <= 0) return false;
-  text[n] = '\0';
-  // "tid (name) S ...": the state follows the name, which may itself hold spaces or brackets.
-  const char* close = std::strrchr(text, ')');
-  if (close == nullptr || close[1] != ' ') return false;
-  return close[2] == 'S' || close[2] == 'D';
 }
 
 bool OnLocalDisk(const std::string& folder) {

@@ -9,6 +9,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,23 +27,46 @@ bool IsFolder(const std::string& path);       // links followed
 bool Exists(const std::string& path);         // anything at all, a dangling link included
 
 // Where a name leads once its symbolic links are followed (chains of links included, each
-// relative to the folder of its link). A name that is no link is returned as it is. Sets
-// *dangling when a link leads to nothing, as a link into a share that is not mounted.
-std::string FollowLinks(const std::string& path, bool* dangling);
+// relative to the folder of its link), as far as the kernel would let this user's own open
+// follow them. A name that is no link is returned as it is. Sets *dangling when a link leads
+// to nothing, as a link into a share that is not mounted, and *foreign (when given) when a link
+// lies in a sticky folder that anyone may write and neither this user nor the folder's owner
+// owns it: the kernel's protected-symlinks rule, which a game that follows links by hand must
+// keep, or another user's link would aim the game's writes at this user's files.
+std::string FollowLinks(const std::string& path, bool* dangling, bool* foreign = nullptr);
 
 // Stores `size` bytes as the whole file at path (no link followed: a link in its place is
 // replaced, its target left alone). A new file is written beside the old one and renamed over
-// it, with the old file's mode, owner and group. Where the new file could not keep the owner
-// and group, the folder takes no new files, the new file cannot be written (a full disk) or the
-// rename is refused (a sticky folder), the old regular file is overwritten in place, never cut
-// to zero first. A name that is there but is
-// not a regular file, or may not be written, is left alone. "<name>.XXXXXX" temporaries of
-// killed stores (older than kStaleSeconds) are removed. Returns whether the bytes were stored.
-bool StoreFile(const std::string& path, const void* data, size_t size);
+// it, with the old file's mode, owner and group; a file that is new takes the mode of a shared
+// folder (see NewFileModeIn). A file system without permissions (FAT through FUSE) stores all
+// the same. Where the new file could not keep the owner and group, the folder takes no new
+// files, the new file finds no room (a full disk) or the rename is refused (a sticky folder),
+// the old regular file is overwritten in place through `inPlace` (none given: not at all). A
+// name that is there but is not a regular file, or may not be written, is left alone.
+// Temporaries of killed stores (the exact pattern of TemporaryName, older than kStaleSeconds)
+// are removed. Returns whether the bytes were stored; on failure *error (when given) tells why.
+using InPlaceWriter = std::function<bool(const std::string& path, const void* data, size_t size)>;
+bool StoreFile(const std::string& path, const void* data, size_t size,
+               const InPlaceWriter& inPlace = nullptr, int* error = nullptr);
+
+// The temporaries a store writes beside `name`: "<name>.tesvari-" and six letters or digits.
+// Only names of exactly that pattern are ever removed as temporaries.
+bool IsTemporaryName(const std::string& candidate, const std::string& name);
+constexpr char kTemporaryMark[] = ".tesvari-";
+
+// The permission bits of a file made in `folder`: where others may write the folder (a group
+// folder, a sticky shared folder), its read and write bits, so that every user who may write
+// there may write the ranking and read the journals, whatever this user's umask; elsewhere what
+// the umask leaves of 0666.
+mode_t NewFileModeIn(const std::string& folder);
 
 // Overwrites the first `size` bytes of an existing regular file (not a link) in place and cuts
-// off whatever lies beyond them; never empties the file on the way.
-bool OverwriteInPlace(const std::string& path, const void* data, size_t size);
+// off whatever lies beyond them; never empties the file on the way. A kill part-way leaves the
+// old bytes and the new mixed, so a note may go first: written after the `size` bytes (where
+// readers of the first `size` bytes never look), then the bytes over the old ones, then the
+// file cut back to `size`. Where the note finds no room, nothing is written over the old bytes.
+bool OverwriteInPlace(const std::string& path, const void* data, size_t size,
+                      const void* note = nullptr, size_t noteSize = 0);
 
 // The steps of a store at which a test program may stop the game, as a kill would: the new
 // file written beside the old one and not yet renamed over it, just renamed, and the bytes about
@@ -97,25 +121,11 @@ std::string Canonical(const std::string& path);  // absolute, links and ".." res
 std::vector<std::string> FolderEntries(const std::string& path);
 std::string ParentFolder(const std::string& path);  // "." for a bare name
 bool RemoveFile(const std::string& path);
-// Seconds since a regular file (not a link) was last written; -1 when there is none.
-long SecondsSinceWritten(const std::string& path);
 std::string BaseName(const std::string& path);
-
-// ---- Append-only files ----------------------------------------------------------------------
-
-// Appends the bytes to a regular file of this user (created with mode 0644 when missing) in
-// one write. Refuses a link or anything not regular. Returns whether all bytes were written.
-bool AppendToFile(const std::string& path, const void* data, size_t size);
 
 // A clock for bounded waits, and a pause.
 long MonotonicMs();
 void SleepMs(int ms);
-
-// The calling thread's id, and whether a thread of this process is asleep in the kernel (a
-// file call waiting on a disk or a share that does not answer) rather than running or waiting
-// for a core. A busy machine makes a thread wait for a core, never sleep.
-long CurrentThreadId();
-bool ThreadIsAsleep(long threadId);
 
 // Whether the folder lies on a disk of this machine (ext4, XFS, btrfs, tmpfs, ...) rather than a
 // network share or a FUSE file system. False when it cannot be told.

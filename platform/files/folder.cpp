@@ -1,6 +1,8 @@
 // folder.cpp -- a folder worked in through its descriptor, never through a link.
 #include "platform/files/folder.h"
 
+#include "platform/files/files.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,13 +18,12 @@ namespace {
 
 constexpr int kOpenFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
 
-// "<name>.XXXXXX" as mkstemp makes it: letters and digits, never six lowercase letters, so
-// that a killed store's temporary is told apart from a name someone chose.
+// "<name>.tesvari-" and six letters or digits, the one pattern of the game's temporaries (see
+// IsTemporaryName), so that a killed store's temporary is never taken for a name someone chose.
 std::string TemporaryName(const std::string& name, std::mt19937& random) {
   static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  std::string out = name + ".";
-  out.push_back(kChars[random() % 26]);  // an uppercase letter first
-  for (int i = 1; i < 6; ++i) out.push_back(kChars[random() % (sizeof kChars - 1)]);
+  std::string out = name + kTemporaryMark;
+  for (int i = 0; i < 6; ++i) out.push_back(kChars[random() % (sizeof kChars - 1)]);
   return out;
 }
 
@@ -51,7 +52,8 @@ void ShareLikeParent(const std::string& path) {
   if (fd < 0) return;
   struct stat made;
   if (::fstat(fd, &made) == 0 && made.st_uid == ::geteuid()) {
-    ::fchmod(fd, (st.st_mode & 0777) | S_ISVTX);
+    // The set-group-ID bit too: a group folder's files keep the group whoever makes them.
+    ::fchmod(fd, (st.st_mode & (0777 | S_ISGID)) | S_ISVTX);
   }
   ::close(fd);
 }
@@ -62,9 +64,14 @@ Folder::~Folder() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-bool Folder::Open(const std::string& path, bool create) {
+bool Folder::Open(const std::string& path, bool create, bool ownLink) {
   if (fd_ >= 0) ::close(fd_);
-  fd_ = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  struct stat link;
+  // The player's own link to a folder elsewhere is the player's choice; anyone else's is not.
+  const bool follow =
+      ownLink && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) &&
+      link.st_uid == ::geteuid();
+  fd_ = ::open(path.c_str(), O_PATH | O_DIRECTORY | (follow ? 0 : O_NOFOLLOW) | O_CLOEXEC);
   if (fd_ < 0 && errno == ENOENT && create && ::mkdir(path.c_str(), 0777) == 0) {
     ShareLikeParent(path);
     fd_ = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -160,6 +167,12 @@ bool Folder::Store(const std::string& name, const void* data, size_t size) const
     if (fd < 0) {
       if (errno == EEXIST) continue;
       return false;
+    }
+    // Readable by whoever may read a shared folder, whatever this user's umask; written by this
+    // user alone. A file system without permissions keeps what it has.
+    struct stat folder;
+    if (::fstat(fd_, &folder) == 0 && (folder.st_mode & 0022) != 0) {
+      ::fchmod(fd, 0600 | (folder.st_mode & 0044));
     }
     bool ok = WriteAll(fd, data, size);
     ok = (::close(fd) == 0) && ok;

@@ -30,8 +30,9 @@ class Folder {
   // create, a missing folder is made. Made in a folder that others may write to (a shared
   // folder), it gets that folder's permission bits and is sticky: every user who may write
   // there may keep files in it, and removes only their own. Needs only search permission, so a
-  // folder that may be written but not listed still opens.
-  bool Open(const std::string& path, bool create);
+  // folder that may be written but not listed still opens. With ownLink, a link at path that
+  // this user owns is followed (the player's own data folder kept elsewhere).
+  bool Open(const std::string& path, bool create, bool ownLink = false);
   bool open() const { return fd_ >= 0; }
 
   // Its entries (no "." or ".."); empty when it cannot be listed.

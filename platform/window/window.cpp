@@ -5,6 +5,7 @@
 #include "platform/render/gl_checks.h"
 #include "platform/render/present.h"
 #include "platform/window/icon.h"
+#include "platform/window/quit_watch.h"
 #include "platform/window/sample_count.h"
 
 #include <SDL.h>
@@ -104,6 +105,7 @@ bool Window::Open() {
     return false;
   }
   StartGLChecks();
+  WatchQuitSignals();  // Xlib is loaded now
 
   if (icon_) {
     std::vector<uint8_t> pixels = MakeGameIcon();
@@ -248,6 +250,7 @@ int Window::ProcessMessages() {
     return keys != nullptr && scancode < count && keys[scancode] != 0;
   });
   gamepads_.Settle();
+  if (QuitSignalled()) closed_ = true;  // a hang-up ends the game as a closed window does
   return closed_ ? 1 : 0;
 }
 

@@ -1,11 +1,12 @@
-// file_worker_test.cpp -- the ranking's file thread: a frame waits for a job while the worker
-// gets on with it, and not while it sleeps in a file call that does not return (a share that
-// stalls); no wait waits behind such a job; the answers come in the order the jobs were given.
+// file_worker_test.cpp -- the game's file thread: a frame waits for a job a bounded time on the
+// clock (longer on a local disk than on a share), never behind a job a wait gave up on; pauses
+// on purpose do not count; the jobs run in the order they were given; the end is bounded too.
 #include <gtest/gtest.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -50,22 +51,26 @@ TEST(FileWorker, AJobAsleepOnAShareIsNotWaitedForAndNothingWaitsBehindIt) {
   EXPECT_TRUE(worker.Wait(worker.Post([](FileWorker::Job&) {})));
 }
 
-// What is not a stall: a job that works (or waits for a core on a busy machine), a pause on
-// purpose between tries of a lock, and a loaded local disk that keeps a call asleep for longer
-// than a share may.
-TEST(FileWorker, WorkPausesAndALocalDiskAreWaitedFor) {
+// A local disk is borne up to kLocalDiskWaitMs, as the game always waited for its files; a pause
+// on purpose between tries of a lock does not count. (A loaded machine could in principle keep
+// the worker from a core for longer: the jobs here are a fraction of the bound.)
+TEST(FileWorker, ALocalDiskAndPausesOnPurposeAreWaitedFor) {
   struct Case {
     const char* what;
     void (*job)(FileWorker::Job&);
   };
   const Case cases[] = {
-      {"30 ms of work",
+      {"30 ms of work on a local disk",
        [](FileWorker::Job&) {
          const double start = ThreadCpuMs();
          while (ThreadCpuMs() - start < 30.0) {
          }
        }},
-      {"a 60 ms pause on purpose", [](FileWorker::Job& job) { job.Pause(60); }},
+      {"a 200 ms pause on purpose on a share",
+       [](FileWorker::Job& job) {
+         job.SetLocalDisk(false);
+         job.Pause(200);
+       }},
       {"60 ms asleep on a local disk",
        [](FileWorker::Job& job) {
          job.SetLocalDisk(true);
@@ -75,14 +80,14 @@ TEST(FileWorker, WorkPausesAndALocalDiskAreWaitedFor) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     FileWorker worker;
-    // However long a loaded machine keeps the job from a core, the wait never runs out here.
-    EXPECT_TRUE(worker.Wait(worker.Post(c.job), 60 * 1000));
+    EXPECT_TRUE(worker.Wait(worker.Post(c.job)));
   }
 }
 
-// The same sleep on a share is a stall: the frame goes on long before the share answers (here
-// a hang guard that opens the call after 20 s, however long the wait would bear).
-TEST(FileWorker, ASleepOnAShareIsAStall) {
+// The same sleep on a share is a stall: the frame goes on after kShareWaitMs on the clock, long
+// before the share answers (here a hang guard opens the call after 20 s), and the next local
+// disk job is borne no longer than a share's.
+TEST(FileWorker, AShareIsWaitedForABoundedTimeOnly) {
   FileWorker worker;
   Gate gate;
   const FileWorker::Ticket ticket = worker.Post([&](FileWorker::Job& job) {
@@ -93,10 +98,31 @@ TEST(FileWorker, ASleepOnAShareIsAStall) {
     for (int i = 0; i < 20000 && !gate.open; ++i) ::usleep(1000);
     gate.open = true;
   });
-  EXPECT_FALSE(worker.Wait(ticket, 60 * 1000));
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(worker.Wait(ticket));
   EXPECT_FALSE(gate.open) << "the wait lasted until the share answered";
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
   gate.open = true;
   guard.join();
+}
+
+// The end bears what the caller gives, on the clock, pauses included.
+TEST(FileWorker, TheEndWaitsNoLongerThanItsBound) {
+  FileWorker worker;
+  Gate gate;
+  const FileWorker::Ticket ticket = worker.Post([&](FileWorker::Job& job) {
+    job.Pause(50);
+    gate.Pass();
+  });
+  std::thread guard([&] {
+    for (int i = 0; i < 20000 && !gate.open; ++i) ::usleep(1000);
+    gate.open = true;
+  });
+  EXPECT_FALSE(worker.WaitAtEnd(ticket, 100));
+  EXPECT_FALSE(gate.open) << "the end waited until the call returned";
+  gate.open = true;
+  guard.join();
+  EXPECT_TRUE(worker.WaitAtEnd(ticket, 20 * 1000));
 }
 
 // Quitting with a worker stuck in a call: Stop does not wait for it, and the thread, left on
@@ -112,7 +138,7 @@ TEST(FileWorker, StoppingNeverWaitsOnAStalledJob) {
       ++ran;
     });
     worker.Post([](FileWorker::Job&) { ran += 10; });
-    EXPECT_FALSE(worker.Stop());
+    EXPECT_FALSE(worker.Stop(50));
   }
   gate.open = true;
   for (int i = 0; i < 1000 && ran == 0; ++i) ::usleep(1000);

@@ -339,7 +339,9 @@ TEST_F(GameFiles, AnotherUsersRankingKeepsItsOwnerAndGroup) {
 }
 
 // Temporaries of stores that were killed are removed when storing; a fresh one (a store going
-// on right now) and names someone chose are kept.
+// on right now) and every name that is not of the game's exact pattern are kept: a player's own
+// ".BACKUP", ".Backup" or ".2024v1", and the temporaries of older builds, whose pattern a
+// player's names may share.
 TEST_F(GameFiles, StaleTemporariesOfKilledStoresAreRemoved) {
   struct Case {
     const char* name;
@@ -347,11 +349,19 @@ TEST_F(GameFiles, StaleTemporariesOfKilledStoresAreRemoved) {
     bool removed;
   };
   const Case cases[] = {
-      {"TimeRanking.tr.a1B2c3", true, true},  {"TimeRanking.tr.ZZZZZZ", true, true},
-      {"TimeRanking.tr.Q9x8w7", false, false},  // being written right now
-      {"TimeRanking.tr.backup", true, false},   // a name a player chose
-      {"TimeRanking.tr.lock", true, false},     {"TimeRanking.tr.a1B2c3d", true, false},
-      {"OtherFile.tr.a1B2c3", true, false},
+      {"TimeRanking.tr.tesvari-a1B2c3", true, true},
+      {"TimeRanking.tr.tesvari-ZZZZZZ", true, true},
+      {"TimeRanking.tr.tesvari-Q9x8w7", false, false},  // being written right now
+      {"TimeRanking.tr.backup", true, false},           // names a player chose
+      {"TimeRanking.tr.BACKUP", true, false},
+      {"TimeRanking.tr.Backup", true, false},
+      {"TimeRanking.tr.2024v1", true, false},
+      {"TimeRanking.tr.a1B2c3", true, false},
+      {"TimeRanking.tr.lock", true, false},
+      {"TimeRanking.tr.tesvari-a1B2c3d", true, false},
+      {"TimeRanking.tr.tesvari-a1B2c", true, false},
+      {"TimeRanking.tr.tesvari-a1B_c3", true, false},
+      {"OtherFile.tr.tesvari-a1B2c3", true, false},
   };
   for (const Case& c : cases) {
     const std::string file = dir + "/" + c.name;

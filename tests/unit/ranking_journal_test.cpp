@@ -137,8 +137,9 @@ TEST_F(Journal, AnEqualEntryFromBeforeTheJournalsIsNotTakenForTheNewTime) {
   EXPECT_EQ(Places(ShownBy(a)), three);
 }
 
-// Where no journal can hold the time (the journal folder's name is taken by a file; a time of
-// zero, which no race gives but a damaged file may tie with), it is stored as before.
+// Where no journal can hold the time (the journal folder's name is taken by a file), it is
+// stored as before. A time of zero, which no race gives, is no time: the file is written without
+// it, and nothing waits.
 TEST_F(Journal, ATimeNoJournalHoldsIsStoredAsBefore) {
   struct Case {
     const char* what;
@@ -153,7 +154,9 @@ TEST_F(Journal, ATimeNoJournalHoldsIsStoredAsBefore) {
     ASSERT_TRUE(WriteRanking(RankingOf({{40.0, 5}}), path.c_str()));
     ::RankingFile game(path);
     StoreAsAGame(game, c.t, 2);
-    EXPECT_EQ(Places(FileRanking(path)), Places(RankingOf({{40.0, 5}, {c.t, 2}})));
+    const TimeRanking expected =
+        c.t == 0.0 ? RankingOf({{40.0, 5}}) : RankingOf({{40.0, 5}, {c.t, 2}});
+    EXPECT_EQ(Places(FileRanking(path)), Places(expected));
     EXPECT_EQ(fs::is_regular_file(journals), c.folderTaken);
   }
 }

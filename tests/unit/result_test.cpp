@@ -468,4 +468,51 @@ TEST(Result, SecondResultStartsItsVeilAfreshAndContinuesThePromptPhase) {
               ElementsAreArray({std::make_pair(65.0, kOurCode), std::make_pair(70.0, kOurCode)}));
 }
 
+// The game ends on the result screen, before the player leaves it (the window closed; SIGTERM,
+// SIGINT, a hang-up and a lost display all end the game the same way): the finished time is
+// stored all the same, once; a retirement leaves the file as it was. With the ranking out of
+// reach, the time goes into a rescue file that one line names.
+TEST(Result, AGameEndedOnTheResultKeepsItsTime) {
+  struct Case {
+    const char* name;
+    double clock;  // 0: a retirement
+    bool reachable;
+  };
+  const Case cases[] = {{"finished", 41.5, true},
+                        {"retired", 0.0, true},
+                        {"finished, the ranking out of reach", 41.5, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameRun run(false);
+    WriteRankingFile({40, 41, 42});
+    const std::string before = FileBytes(kRankingFile);
+    run.StartUp();
+    FinishRace(run, c.clock);
+    if (c.clock == 0.0) run.ctx().race.carPos.z = -10.0f;  // still in the start area
+    run.RunToFrame(2);
+    ASSERT_EQ(run.ctx().race.raceEnded, 1);
+    if (!c.reachable) {
+      // Something that is no file takes the ranking's name: no store can ever go there.
+      std::filesystem::remove(kRankingFile);
+      std::filesystem::create_directory(kRankingFile);
+    }
+    run.kit.CloseWindowAtFrame(3);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(run.RunToFrame(3));
+    const std::string said = testing::internal::GetCapturedStderr();
+    if (c.clock == 0.0) {
+      EXPECT_EQ(FileBytes(kRankingFile), before);
+    } else if (c.reachable) {
+      const std::vector<std::pair<double, int>> expected = {
+          {40, kOtherCode}, {41, kOtherCode}, {41.5, kOurCode}, {42, kOtherCode}};
+      EXPECT_THAT(Places(ReadFile(run.Path(kRankingFile))), ElementsAreArray(expected));
+      EXPECT_EQ(said, "");
+    } else {
+      EXPECT_NE(said.find("41.50 s (C)"), std::string::npos) << said;
+      EXPECT_NE(said.find("rescue-"), std::string::npos) << said;
+      EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    }
+  }
+}
+
 }  // namespace

@@ -27,6 +27,7 @@
 #include "ranking/ranking.h"
 #include "ranking/ranking_file.h"
 #include "ranking/ranking_journal.h"
+#include "ranking/ranking_rescue.h"
 
 namespace {
 
@@ -382,6 +383,164 @@ TEST_F(ShareFaults, ALockFileAnotherUserMayNotOpenCountsAsHeld) {
   ASSERT_NE(status, 126) << "cannot become user 65533";
   EXPECT_EQ(status, 0) << "the time did not wait";
   EXPECT_EQ(ReadAll(path), before) << "stored without the lock";
+}
+
+// ---- Links, shared folders, rescue files -----------------------------------------------------
+
+// Runs f as user uid with one more group and the given umask; 126 when that cannot be done.
+template <typename F>
+int AsMember(uid_t uid, gid_t group, mode_t mask, F f) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::setgroups(1, &group) != 0 || ::setresgid(uid, uid, uid) != 0 ||
+        ::setresuid(uid, uid, uid) != 0) {
+      ::_exit(126);
+    }
+    ::umask(mask);
+    ::_exit(f());
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+}
+
+// Another local user plants "TimeRanking.tr" as a link to the player's notes in a sticky folder
+// that everyone may write, and the player plays there: the kernel would not let the player's
+// own open follow that link, and neither does the game. The notes and the folder they lie in
+// stay exactly as they were, one line says why, and the finished time is kept in a rescue file.
+// A link the player made there leads to the player's ranking elsewhere, as before, and its first
+// store brings the rescued time in.
+TEST_F(ShareFaults, AnotherUsersLinkInAStickyFolderAimsNoWrite) {
+  if (::geteuid() != 0) GTEST_SKIP() << kNeedsRoot;
+  const uid_t alice = 65534, mallory = 65533;
+  const std::string shared = dir + "/shared", home = dir + "/alice";
+  fs::create_directory(shared);
+  fs::create_directory(home);
+  ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  ASSERT_EQ(::chown(home.c_str(), alice, alice), 0);
+  const std::string notes = home + "/notes.txt";
+  WriteAll(notes, std::string(2000, 'n'));
+  WriteAll(notes + ".Draft2", "draft");
+  ASSERT_EQ(::lchown(notes.c_str(), alice, alice), 0);
+  ASSERT_EQ(::lchown((notes + ".Draft2").c_str(), alice, alice), 0);
+  const struct timespec old[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (notes + ".Draft2").c_str(), old, 0), 0);
+  const std::string link = shared + "/TimeRanking.tr";
+  ASSERT_EQ(AsUser(mallory, [&] { return ::symlink(notes.c_str(), link.c_str()) == 0 ? 0 : 1; }),
+            0);
+  ::setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+  const int status = AsUser(alice, [&] {
+    std::string said;
+    {
+      RankingFile game(link);
+      said = StderrOf([&] { StoreAsAGame(game, 45.0, 2); });
+      said += StderrOf([&] {
+        TimeRanking r = RankingOf({});
+        game.FinishWaiting(r);
+      });
+    }
+    const bool named = said.find("another user") != std::string::npos;
+    const bool rescued = said.find("45.00 s (B)") != std::string::npos;
+    return named && rescued && Lines(said) == 1 ? 0 : 1;
+  });
+  ASSERT_NE(status, 126) << "cannot become user " << alice;
+  EXPECT_EQ(status, 0) << "no line that names the link and keeps the time";
+  EXPECT_EQ(ReadAll(notes), std::string(2000, 'n'));
+  EXPECT_EQ(ReadAll(notes + ".Draft2"), "draft");
+  EXPECT_EQ(Names(home), (std::vector<std::string>{"data", "notes.txt", "notes.txt.Draft2"}));
+
+  // The player's own link there still leads to the player's ranking.
+  fs::remove(link);
+  const std::string own = home + "/TimeRanking.tr";
+  WriteAll(own, Bytes(RankingOf({})));
+  ASSERT_EQ(::chown(own.c_str(), alice, alice), 0);
+  ASSERT_EQ(AsUser(alice, [&] {
+              if (::symlink(own.c_str(), link.c_str()) != 0) return 1;
+              RankingFile game(link);
+              StoreAsAGame(game, 46.0, 3);
+              return game.waiting() ? 2 : 0;
+            }),
+            0);
+  EXPECT_EQ(FilePlaces(own), (Places{{45.0, 2}, {46.0, 3}}));
+}
+
+// A group folder (set-group-ID, group-writable) whose first player has the umask 077: the
+// ranking, its lock and the journal folder still take the folder's group and bits, so the next
+// player of the group stores too, and no time goes to a rescue file.
+TEST_F(ShareFaults, AGroupFolderStaysTheGroupsWhateverTheUmask) {
+  if (::geteuid() != 0) GTEST_SKIP() << kNeedsRoot;
+  const gid_t group = 4242;
+  const std::string shared = dir + "/group";
+  fs::create_directory(shared);
+  ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+  ASSERT_EQ(::chown(shared.c_str(), 0, group), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 02775), 0);
+  const std::string ranking = shared + "/TimeRanking.tr";
+  ::setenv("XDG_DATA_HOME", (dir + "/player").c_str(), 1);
+  struct Player {
+    uid_t uid;
+    mode_t mask;
+    double t;
+  };
+  for (const Player& p : {Player{65533, 077, 45.0}, Player{65532, 022, 44.0}}) {
+    const int status = AsMember(p.uid, group, p.mask, [&] {
+      RankingFile game(ranking);
+      StoreAsAGame(game, p.t, 2);
+      return game.waiting() ? 1 : 0;
+    });
+    ASSERT_NE(status, 126) << "cannot become user " << p.uid;
+    EXPECT_EQ(status, 0) << "user " << p.uid << "'s time was not stored";
+  }
+  EXPECT_EQ(FilePlaces(ranking), (Places{{44.0, 2}, {45.0, 2}}));
+  struct stat st = {};
+  ASSERT_EQ(::stat(ranking.c_str(), &st), 0);
+  EXPECT_EQ(st.st_gid, group);
+  EXPECT_EQ(st.st_mode & 0777, 0664u);
+  ASSERT_EQ(::stat((ranking + ".d").c_str(), &st), 0);
+  EXPECT_EQ(st.st_gid, group);
+  EXPECT_TRUE(st.st_mode & S_ISGID) << "the journal folder lost the set-group-ID bit";
+  EXPECT_TRUE(RescueFiles().empty());
+}
+
+// Many rescue files of earlier games for one ranking: each store reads a few of them, so a store
+// costs little however many there are, and the stores that follow bring in the rest, each
+// time once.
+TEST_F(ShareFaults, RescueFilesAreTakenAFewAStore) {
+  const int files = 3 * kRescuesPerStore;
+  const std::string folder = player + "/tesvari";
+  fs::create_directories(folder);
+  for (int i = 0; i < files; ++i) {
+    char name[64];
+    std::snprintf(name, sizeof name, "other-%02d.tj", i);
+    WriteAll(folder + "/" + RescuePrefix(files::AbsolutePath(path)) + name,
+             EncodeJournal({{50.0 + i, 4, 0}}));
+  }
+  WriteAll(path, Bytes(RankingOf({{40.0, 1}})));
+  RankingFile game(path);
+  StoreAsAGame(game, 45.0, 2);
+  EXPECT_EQ(CountEntries(RankingOf(FilePlaces(path))), 2 + kRescuesPerStore);
+  EXPECT_EQ(RescueFiles().size(), static_cast<size_t>(files - kRescuesPerStore));
+  for (int store = 0; store < 2; ++store) {
+    TimeRanking r = RankingOf(FilePlaces(path));
+    game.Store(r, false, 0.0, 0);
+  }
+  EXPECT_EQ(CountEntries(RankingOf(FilePlaces(path))), 2 + files);
+  EXPECT_TRUE(RescueFiles().empty());
+}
+
+// The player's data folder may be a link of the player's own (kept on another disk): rescue
+// files go there.
+TEST_F(ShareFaults, APlayersOwnLinkedDataFolderTakesTheRescue) {
+  const std::string elsewhere = dir + "/elsewhere";
+  fs::create_directories(elsewhere);
+  fs::create_directories(player);
+  fs::create_directory_symlink(elsewhere, player + "/tesvari");
+  const std::string said = StderrOf([&] {
+    RescueTimes(path, files::AbsolutePath(path), "g.tj", "cannot be written", {{45.0, 2, 0}});
+  });
+  EXPECT_EQ(Names(elsewhere).size(), 1u) << said;
+  EXPECT_NE(said.find(player + "/tesvari/"), std::string::npos) << said;
 }
 
 // ---- A full disk, a share that goes away ---------------------------------------------------

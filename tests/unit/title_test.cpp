@@ -361,21 +361,21 @@ TEST(Title, FilledRankingShowsEntriesAndAverages) {
               ElementsAreArray(Concat(Concat(board, codes), {label})));
 }
 
-// A damaged file (codes outside the table, absurd times) is shown as it stands: unknown codes
-// read "??" and count for no letter, and nothing breaks.
+// A damaged or hostile file: times no race gives (negative, under 9 s, not a number, huge) are
+// left out, the others move up; unknown codes read "??" and count for no letter; nothing breaks.
 TEST(Title, DamagedRankingFileIsShownWithoutHarm) {
   GameRun run(false);
-  const std::vector<Entry> entries = {
-      {-0.5, -7}, {1e300, 30}, {std::nan(""), 3}, {12.0, 27}, {7.0, 0}, {-1e-300, 2147483647}};
+  const std::vector<Entry> entries = {{-0.5, -7},        {1.7e308, 30}, {std::nan(""), 3},
+                                      {12.0, 27},        {7.0, 0},      {-1e-300, 2147483647},
+                                      {40.0, 2147483647}};
   WriteRankingFile(run.Path("TimeRanking.tr"), entries);
   run.StartUp();
   EXPECT_TRUE(run.RunToFrame(2));
   const GameContext& ctx = run.ctx();
   std::vector<std::string> averages(27);
-  averages[3] = "nans";
-  const auto board = BoardLines(ctx, entries);
-  EXPECT_EQ(board[0], Text(10, 10, ctx.assets.consolas12Font, "No.01  ?? -0.50s"));
-  EXPECT_EQ(board[4], Text(10, 66, ctx.assets.consolas12Font, "No.05  -- 7.00s"));
+  const auto board = BoardLines(ctx, {{12.0, 27}, {40.0, 2147483647}});
+  EXPECT_EQ(board[0], Text(10, 10, ctx.assets.consolas12Font, "No.01  ?? 12.00s"));
+  EXPECT_EQ(board[1], Text(10, 24, ctx.assets.consolas12Font, "No.02  ?? 40.00s"));
   EXPECT_THAT(run.kit.Calls(2, "DrawFormattedText"),
               ElementsAreArray(Concat(Concat(board, CodeLines(ctx, averages)),
                                       {Text(820, 540, ctx.assets.meiryo30Font, "BGM:ON")})));
