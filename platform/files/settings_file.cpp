@@ -144,7 +144,7 @@ bool StoreSettings(const std::string& path, const KeptSettings& settings) {
     return false;
   }
   files::RemoveStaleTemporaries(target);  // left by a game killed while storing
-  std::string temp = target + ".XXXXXX";
+  std::string temp = target + files::kTemporaryMark + "XXXXXX";
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) {
     SayNotStored(path, std::strerror(errno));

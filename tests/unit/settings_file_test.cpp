@@ -169,7 +169,7 @@ TEST_F(SettingsFolder, AStoreMakesItsFolderAndLeavesNothingBeside) {
   ASSERT_TRUE(StoreSettings(file.string(), first));
   EXPECT_EQ(ReadSettings(file.string()), first);
   // A killed store's temporary, long dead, goes with the next store; a fresh one stays.
-  const fs::path stale = file.string() + ".aB3dEf";
+  const fs::path stale = file.string() + ".tesvari-aB3dEf";
   std::ofstream(stale) << "music=";
   const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(5);
   fs::last_write_time(stale, old);
