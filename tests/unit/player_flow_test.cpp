@@ -128,6 +128,18 @@ TEST(RaceAgain, TheNextRaceIsTheFirstRaceOfARunWhateverTheLastOneLeft) {
   }
 }
 
+// The car over the finish line with `clock` on the race clock: the next EndRace finishes.
+void PutOverTheFinish(GameRun& run, double clock) {
+  GameContext& ctx = run.ctx();
+  ctx.screenState = kRace;
+  ctx.playerCode = 3;
+  RaceState& r = ctx.race;
+  r.carPos = MakeVec3(500, 10, 10000.5f);
+  r.started = 1;
+  r.chimePlayed[0] = 1;
+  r.raceClock = clock;
+}
+
 // ---- Backspace in the pause ------------------------------------------------------------------
 
 const char kPauseHint[] = "\"Backspace：タイトルへ戻る　　R：もう一度走る\"";
@@ -191,14 +203,8 @@ TEST(GiveUp, BackspaceInThePauseGoesBackToTheTitleAndStoresNothing) {
 TEST(GiveUp, OnThePausedResultBackspaceStillStoresTheTime) {
   GameRun run;
   GameContext& ctx = run.ctx();
-  ctx.screenState = kRace;
-  ctx.playerCode = 3;
-  RaceState& r = ctx.race;
-  r.carPos = MakeVec3(500, 10, 10000.5f);
-  r.started = 1;
-  r.chimePlayed[0] = 1;
-  r.raceClock = 42.25;
-  r.paused = 1;
+  PutOverTheFinish(run, 42.25);
+  ctx.race.paused = 1;
   EndRace(ctx);
   run.kit.HoldKey(kKeyBackspace, 5, 5);
   ASSERT_TRUE(run.RunToFrame(5));
@@ -380,15 +386,8 @@ void FinishSecond(GameRun& run) {
   stored.rankTime[0] = 40.0;
   stored.rankCode[0] = 5;
   ASSERT_TRUE(WriteRanking(stored, kRankingFile));
-  GameContext& ctx = run.ctx();
-  ctx.screenState = kRace;
-  ctx.playerCode = 3;
-  RaceState& r = ctx.race;
-  r.carPos = MakeVec3(500, 10, 10000.5f);
-  r.started = 1;
-  r.chimePlayed[0] = 1;
-  r.raceClock = 42.43;
-  EndRace(ctx);
+  PutOverTheFinish(run, 42.43);
+  EndRace(run.ctx());
 }
 
 TEST(KeyHints, TheResultNamesRAndTheGapIsNotGreen) {
