@@ -1,8 +1,9 @@
 // frame_loop.cpp -- the frame loop: loop head, then the screens in their fixed order.
 #include <memory>
 
-#include "app/controls.h"
-#include "app/flow.h"
+#include "game/controls.h"
+#include "app/game_loop.h"
+#include "game/fade.h"
 #include "platform/window/quit_watch.h"
 #include "race/race.h"
 #include "screens/screens.h"

@@ -1,8 +1,8 @@
 // main.cpp -- the game: the real kit handed to the game loop.
-#include "app/flow.h"
-#include "app/language.h"
-#include "platform/files/game_folder.h"
-#include "platform/files/settings_file.h"
+#include "app/game_loop.h"
+#include "game/language.h"
+#include "files/game_folder.h"
+#include "files/settings_file.h"
 #include "platform/out_of_memory.h"
 #include "platform/real_kit.h"
 

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "app/flow.h"
-#include "app/language.h"
+#include "app/game_loop.h"
+#include "game/language.h"
 #include "app/replay_script.h"
-#include "platform/files/game_folder.h"
+#include "files/game_folder.h"
 #include "platform/out_of_memory.h"
 #include "platform/real_kit.h"
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "app/game_context.h"
+#include "game/game_context.h"
 
 namespace {
 

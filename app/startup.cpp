@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/flow.h"
+#include "app/game_loop.h"
+#include "game/fade.h"
+#include "game/lighting.h"
 #include "screens/screens.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/texts.h"
+#include "game/texts.h"
 #include "platform/real_kit.h"
 
 namespace {

@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "app/flow.h"
-#include "app/game_context.h"
+#include "app/game_loop.h"
+#include "game/game_context.h"
 #include "race/race_steps.h"
 #include "ranking/ranking.h"
 #include "tests/recording_kit.h"

@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "platform/readers/mqo_reader.h"
-#include "platform/text/sjis.h"
+#include "kit/sjis.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "platform/render/render2d.h"
 #include "platform/render/render3d.h"
 #include "platform/sound/sound.h"
-#include "platform/text/sjis.h"
+#include "kit/sjis.h"
 #include "platform/text/text.h"
 #include "platform/window/window.h"
 

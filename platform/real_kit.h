@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/settings_file.h"
+#include "files/settings_file.h"
 #include "platform/readers/picture_budget.h"
 #include "platform/render/blend.h"
-#include "platform/kit.h"
+#include "kit/kit.h"
 
 class Window;
 class FrameState;

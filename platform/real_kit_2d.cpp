@@ -1,7 +1,7 @@
 // real_kit_2d.cpp -- the kit's 2D and text operations, handed to Render2D and TextRenderer.
 #include <string>
 
-#include "platform/files/game_folder.h"
+#include "files/game_folder.h"
 #include "platform/out_of_memory.h"
 #include "platform/readers/load_report.h"
 #include "platform/real_kit.h"

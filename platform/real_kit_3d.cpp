@@ -1,7 +1,7 @@
 // real_kit_3d.cpp -- the kit's 3D, light and shadow operations, handed to the 3D scene of
 // render/render3d.h. Without a GL context there is no scene: loads give -1 and the rest does
 // nothing.
-#include "platform/files/game_folder.h"
+#include "files/game_folder.h"
 #include "platform/out_of_memory.h"
 #include "platform/readers/load_report.h"
 #include "platform/real_kit.h"

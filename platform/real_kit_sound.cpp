@@ -1,5 +1,5 @@
 // real_kit_sound.cpp -- the kit's sound operations, routed to the sound system.
-#include "platform/files/game_folder.h"
+#include "files/game_folder.h"
 #include "platform/out_of_memory.h"
 #include "platform/readers/load_report.h"
 #include "platform/real_kit.h"

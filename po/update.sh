@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The game's message catalogues. The original texts in app/texts.cpp (each T("...")) are the
+# The game's message catalogues. The original texts in game/texts.cpp (each T("...")) are the
 # message ids; tesvari.pot is drawn from them and every LANGUAGE.po translates them.
 #   po/update.sh          redraws tesvari.pot and brings every catalogue up to date with it
 #   po/update.sh --check  fails where tesvari.pot is not what the sources give, or a catalogue
@@ -17,7 +17,7 @@ xgettext --from-code=UTF-8 --language=C++ --keyword= --keyword=T --flag=T:1:c-fo
   --add-location=file \
   --package-name=tesvari --package-version=1.7 \
   --msgid-bugs-address=maintainers@users.noreply.c-seed-af70ba64.example \
-  -o "$work/tesvari.pot" app/texts.cpp
+  -o "$work/tesvari.pot" game/texts.cpp
 sed -i -e '1s/.*/# Messages of Tesvari ~KESTIL~./' \
   -e '2s/.*/# Copyright 2026 The Tesvari developers/' "$work/tesvari.pot"
 
@@ -33,7 +33,7 @@ fi
 status=0
 without_date() { grep -v '^"POT-Creation-Date: ' "$1"; }
 if ! diff <(without_date po/tesvari.pot) <(without_date "$work/tesvari.pot"); then
-  echo "po/tesvari.pot is not what app/texts.cpp gives: run po/update.sh"
+  echo "po/tesvari.pot is not what game/texts.cpp gives: run po/update.sh"
   status=1
 fi
 for po in po/*.po; do
@@ -57,7 +57,7 @@ if msgcat --no-wrap po/en.po | grep '^msgstr' | LC_ALL=C grep -q '[^ -~]'; then
 fi
 # Japanese is the language of the original texts: its catalogue keeps each of them byte for
 # byte, so that every message is its own id (the lines the game added are written in Japanese
-# in app/texts.cpp to begin with).
+# in game/texts.cpp to begin with).
 if msgcat --no-wrap po/ja.po | awk '/^msgid "/ { id = substr($0, 7) } /^msgstr "/ {
       if (id != "\"\"" && substr($0, 8) != id) { print; bad = 1 } } END { exit bad }'; then :; else
   echo "po/ja.po: a message that is not its own id"

@@ -1,7 +1,7 @@
 // ball_field.cpp -- the hundred balls: spin, placement, drawing and the collision test.
 #include <cmath>
 
-#include "app/game_math.h"
+#include "game/game_math.h"
 #include "race/race.h"
 #include "race/race_steps.h"
 

@@ -1,8 +1,8 @@
 // driving.cpp -- the car: keys, speed law, steering, clock, bounds, start line, pause, engine.
 #include <cmath>
 
-#include "app/controls.h"
-#include "app/game_math.h"
+#include "game/controls.h"
+#include "game/game_math.h"
 #include "race/race.h"
 #include "race/race_steps.h"
 

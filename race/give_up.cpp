@@ -1,5 +1,5 @@
 // give_up.cpp -- Backspace in the pause: the race given up, back to the title.
-#include "app/controls.h"
+#include "game/controls.h"
 #include "race/race.h"
 #include "race/race_steps.h"
 

@@ -1,7 +1,7 @@
 // hud.cpp -- the heads-up display over the race.
 #include <cmath>
 
-#include "app/game_math.h"
+#include "game/game_math.h"
 #include "race/race_steps.h"
 
 namespace {

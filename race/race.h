@@ -1,7 +1,7 @@
 // race.h -- the race screens: the one-frame set-up and the race frame.
 #pragma once
 
-#include "app/game_context.h"
+#include "game/game_context.h"
 
 void RaceSetupFrame(GameContext& ctx);
 void RaceFrame(GameContext& ctx);

@@ -1,9 +1,9 @@
 // race_again.cpp -- R: the next race at once, with the same player code and time of day.
-#include "app/controls.h"
-#include "app/flow.h"
+#include "game/controls.h"
+#include "game/fade.h"
 #include "race/race.h"
 #include "race/race_steps.h"
-#include "screens/screens.h"
+#include "game/lighting.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // race_hints.cpp -- the lines that name keys over the race: the throttle at the start, the ways
 // out of the pause, R on the result.
-#include "app/game_math.h"
+#include "game/game_math.h"
 #include "race/race_steps.h"
 
 namespace {

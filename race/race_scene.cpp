@@ -1,8 +1,8 @@
 // race_scene.cpp -- the race in 3D: sky colour, chase camera, car, headlight, the two passes.
 #include <cmath>
 
-#include "app/game_math.h"
-#include "app/spherical.h"
+#include "game/game_math.h"
+#include "game/spherical.h"
 #include "race/race.h"
 #include "race/race_steps.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/game_math.h"
+#include "game/game_math.h"
 #include "race/race.h"
 #include "race/race_steps.h"
 

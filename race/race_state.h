@@ -1,7 +1,7 @@
 // race_state.h -- everything a race changes: car, clock, flags, engine sound, balls, HUD, result.
 #pragma once
 
-#include "platform/kit.h"
+#include "kit/kit.h"
 
 // One ball of the field: centre across the course, diameter, centre along the course.
 struct BallSlot {

@@ -2,7 +2,7 @@
 // belongs to. race_frame.cpp runs them in their fixed order.
 #pragma once
 
-#include "app/game_context.h"
+#include "game/game_context.h"
 
 // driving.cpp: the car, its keys, clock, bounds, start line, pause and engine sound.
 void EngineSoundOutput(GameContext& ctx);   // volume and pitch from the previous frame's values

@@ -1,9 +1,9 @@
 // result.cpp -- the result over the ended race: placing, veil, texts, leaving for the title.
 #include <cmath>
 
-#include "app/controls.h"
-#include "app/flow.h"
-#include "app/game_math.h"
+#include "game/controls.h"
+#include "game/fade.h"
+#include "game/game_math.h"
 #include "race/race.h"
 #include "race/race_steps.h"
 

@@ -10,7 +10,7 @@
 #include <thread>
 #include <utility>
 
-#include "platform/files/files.h"
+#include "files/files.h"
 
 // Shared with the thread, which may outlive the worker when it stalled at the end of the game.
 struct FileWorker::State final : FileWorker::Job {

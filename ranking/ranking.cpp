@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/files/files.h"
+#include "files/files.h"
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
               "the ranking file is the little-endian block as it lies in memory");

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <utility>
 
-#include "platform/files/files.h"
+#include "files/files.h"
 #include "ranking/ranking_rescue.h"
 
 // What the worker's jobs and the frames share; the jobs keep it alive.

@@ -11,8 +11,8 @@
 #include <random>
 #include <utility>
 
-#include "platform/files/files.h"
-#include "platform/files/folder.h"
+#include "files/files.h"
+#include "files/folder.h"
 
 namespace {
 

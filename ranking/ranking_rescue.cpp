@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "platform/files/files.h"
-#include "platform/files/folder.h"
-#include "platform/files/game_folder.h"
+#include "files/files.h"
+#include "files/folder.h"
+#include "files/game_folder.h"
 
 std::string RescuePrefix(const std::string& absoluteRankingPath) {
   uint64_t h = 1469598103934665603ull;

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/files/files.h"
+#include "files/files.h"
 #include "ranking/ranking_rescue.h"
 
 RankingStore::RankingStore(std::string path, bool lock, std::string absolutePath)

@@ -1,7 +1,7 @@
 // choice.cpp -- the arrow keys and the centred choice line of the two choice screens.
 #include "screens/choice.h"
 
-#include "app/controls.h"
+#include "game/controls.h"
 
 void ChoiceArrow(GameContext& ctx, int key, int& latch, bool armed, int step, int& value,
                  int first, int last) {

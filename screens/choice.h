@@ -1,7 +1,7 @@
 // choice.h -- what the two choice screens (player code, time of day) share.
 #pragma once
 
-#include "app/game_context.h"
+#include "game/game_context.h"
 
 // One arrow key of a choice: a press moves value by step once however long it is held, with a
 // click, and never past first or last (a press at either end is latched silently). While the

@@ -1,8 +1,8 @@
 // code_select.cpp -- the black gate after the title and the one-letter player-code choice.
 #include <cstdio>
 
-#include "app/controls.h"
-#include "app/flow.h"
+#include "game/controls.h"
+#include "game/fade.h"
 #include "screens/choice.h"
 #include "screens/screens.h"
 

@@ -1,7 +1,8 @@
 // time_select.cpp -- the time-of-day choice before every race.
-#include "app/controls.h"
-#include "app/flow.h"
+#include "game/controls.h"
+#include "game/fade.h"
 #include "screens/choice.h"
+#include "game/lighting.h"
 #include "screens/screens.h"
 
 void EnterTimeSelect(GameContext& ctx, bool fromCode) {

@@ -1,10 +1,10 @@
 // title.cpp -- the title screen: orbiting view, ranking board, averages, music key, start.
 #include <cmath>
 
-#include "app/controls.h"
-#include "app/flow.h"
-#include "app/game_math.h"
-#include "app/spherical.h"
+#include "game/controls.h"
+#include "game/fade.h"
+#include "game/game_math.h"
+#include "game/spherical.h"
 #include "screens/screens.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/flow.h"
-#include "platform/text/sjis.h"
+#include "app/game_loop.h"
+#include "kit/sjis.h"
 
 RecordingKit::RecordingKit() : log_(1) {}
 

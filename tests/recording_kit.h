@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "app/game_context.h"
-#include "platform/kit.h"
+#include "game/game_context.h"
+#include "kit/kit.h"
 
 class RecordingKit final : public Kit, public AddedKeys {
  public:

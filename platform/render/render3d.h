@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/kit.h"
+#include "kit/kit.h"
 #include "platform/render/blend.h"
 #include "platform/render/lighting_shader.h"
 #include "platform/render/scene_model.h"

@@ -13,7 +13,7 @@
 #include "platform/render/gl_checks.h"
 #include "platform/render/gl_util.h"
 #include "platform/render/sphere_cull.h"
-#include "platform/text/sjis.h"
+#include "kit/sjis.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/files/files.h"
+#include "files/files.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "platform/text/sjis.h"
+#include "kit/sjis.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "platform/kit.h"
+#include "kit/kit.h"
 
 namespace {
 

@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/controls.h"
-#include "app/flow.h"
+#include "game/controls.h"
+#include "app/game_loop.h"
+#include "game/fade.h"
 #include "platform/real_kit.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/texts.h"
+#include "game/texts.h"
 #include "platform/real_kit.h"
 #include "platform/render/frame_state.h"
 #include "test_kit.h"

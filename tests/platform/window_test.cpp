@@ -5,7 +5,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "app/texts.h"
+#include "game/texts.h"
 #include "platform/real_kit.h"
 
 namespace {

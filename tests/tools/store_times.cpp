@@ -18,7 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/files/files.h"
+#include "files/files.h"
 #include "ranking/ranking_file.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/flow.h"
+#include "game/fade.h"
 #include "recording_kit.h"
 
 namespace {

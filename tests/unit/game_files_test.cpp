@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "needs.h"
-#include "platform/files/files.h"
+#include "files/files.h"
 #include "ranking/ranking.h"
 #include "ranking/ranking_file.h"
 

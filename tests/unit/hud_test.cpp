@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/spherical.h"
+#include "game/spherical.h"
 #include "race/race_steps.h"
 #include "race_test_helpers.h"
 #include "recording_kit.h"

@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/language.h"
+#include "game/language.h"
 #include "ranking/ranking.h"
 #include "recording_kit.h"
 

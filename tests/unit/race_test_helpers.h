@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/game_context.h"
+#include "game/game_context.h"
 #include "recording_kit.h"
 
 // The set-up runs in frame 1 and the first race frame follows in the same frame.

@@ -1,7 +1,7 @@
 // The replay harness's key script, command line and frame report.
 #include <gtest/gtest.h>
 
-#include "app/game_context.h"
+#include "game/game_context.h"
 #include "app/replay_script.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/settings_file.h"
+#include "files/settings_file.h"
 
 namespace {
 

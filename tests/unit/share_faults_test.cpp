@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "needs.h"
-#include "platform/files/files.h"
-#include "platform/files/folder.h"
+#include "files/files.h"
+#include "files/folder.h"
 #include "ranking/ranking.h"
 #include "ranking/ranking_file.h"
 #include "ranking/ranking_journal.h"

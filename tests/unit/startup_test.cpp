@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/flow.h"
-#include "app/texts.h"
-#include "platform/text/sjis.h"
+#include "game/fade.h"
+#include "game/texts.h"
+#include "kit/sjis.h"
 #include "recording_kit.h"
 
 namespace {

@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app/flow.h"
+#include "game/fade.h"
 #include "recording_kit.h"
+#include "game/lighting.h"
 #include "screens/screens.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/flow.h"
-#include "app/game_math.h"
+#include "game/fade.h"
+#include "game/game_math.h"
 #include "recording_kit.h"
 
 namespace {

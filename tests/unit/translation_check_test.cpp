@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/translation_check.h"
+#include "game/translation_check.h"
 
 namespace {
 

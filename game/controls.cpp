@@ -1,5 +1,5 @@
 // controls.cpp -- the screens' key reads and the controls panel over any screen.
-#include "app/controls.h"
+#include "game/controls.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // fade.cpp -- the confirm-then-fade hand-over shared by the screens.
-#include "app/flow.h"
+#include "game/fade.h"
 
 namespace {
 constexpr double kBlinkPerFadeFrame = 0.34906585039886556;  // 20 degrees

@@ -1,6 +1,6 @@
 // settings_file.cpp -- the player's kept settings: reading with every value checked, storing
 // atomically.
-#include "platform/files/settings_file.h"
+#include "files/settings_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,7 +12,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "platform/files/files.h"
+#include "files/files.h"
 
 namespace {
 

@@ -1,20 +1,7 @@
-// flow.h -- the frame loop, start-up and the confirm-then-fade hand-over between screens.
+// fade.h -- the confirm-then-fade hand-over between screens, and the fade-in.
 #pragma once
 
-#include "app/game_context.h"
-
-// Start-up: kit settings, every asset, lights, text tables, the ranking, the music loop.
-void StartUp(GameContext& ctx);
-
-// One pass of the frame loop: present, window messages, clear, then the screens in order.
-// Returns false once the game is over (a loop-head call failed or Escape on the title);
-// EndLibrary has then been called.
-bool RunFrame(GameContext& ctx);
-
-// Start-up with these texts, the frame loop until the game ends, and EndLibrary. Returns the exit
-// status.
-int RunGame(Kit& kit, AddedKeys& addedKeys, const GameTexts& texts,
-            SettingsKeeper* settings = nullptr);
+#include "game/game_context.h"
 
 // Step 1 of the hand-over: a confirming key press plays the confirm sound (and extraSound,
 // when there is one) and starts the fade-out, once per press.

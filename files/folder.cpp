@@ -1,7 +1,7 @@
 // folder.cpp -- a folder worked in through its descriptor, never through a link.
-#include "platform/files/folder.h"
+#include "files/folder.h"
 
-#include "platform/files/files.h"
+#include "files/files.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,5 +1,5 @@
 // spherical.cpp -- a point on a sphere around a centre.
-#include "app/spherical.h"
+#include "game/spherical.h"
 
 #include <cmath>
 

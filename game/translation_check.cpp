@@ -1,6 +1,6 @@
 // translation_check.cpp -- the printf arguments a text takes, compared between an original
 // text and its translation.
-#include "app/translation_check.h"
+#include "game/translation_check.h"
 
 #include <cstring>
 #include <string>

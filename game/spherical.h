@@ -1,7 +1,7 @@
 // spherical.h -- a point on a sphere around a centre, for the title and chase cameras.
 #pragma once
 
-#include "platform/kit.h"
+#include "kit/kit.h"
 
 // centre + (r cos v cos h, r sin v, r cos v sin(-h)); h horizontal, v elevation, in radians.
 // Computed in double precision, each component rounded to float.

@@ -1,7 +1,7 @@
 // controls.h -- the keys as the screens read them, and the controls panel that F1 shows.
 #pragma once
 
-#include "app/game_context.h"
+#include "game/game_context.h"
 
 // Whether a key is held, for the screens: the kit's answer, except that no key reaches them
 // while the controls panel is up or a race again is on its way, and Escape not while the press

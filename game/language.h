@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "app/texts.h"
+#include "game/texts.h"
 
 // The folder of the catalogues: "locale" beside the running program (the build folder, or a
 // copied one) when it is there, otherwise installedLocale, relative to the program's folder

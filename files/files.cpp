@@ -1,5 +1,5 @@
 // files.cpp -- the game's files and folders through plain POSIX calls.
-#include "platform/files/files.h"
+#include "files/files.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,5 +1,5 @@
 // kit.cpp -- the parts of the kit interface that are the same for every kit.
-#include "platform/kit.h"
+#include "kit/kit.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // game_context.cpp -- small queries on the game context.
-#include "app/game_context.h"
+#include "game/game_context.h"
 
 const char* CodeName(const GameContext& ctx, int code) {
   if (code < 0 || code >= kCodeNameCount) return "??";

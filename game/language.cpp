@@ -1,5 +1,5 @@
 // language.cpp -- the player's language from the environment, and the texts in it.
-#include "app/language.h"
+#include "game/language.h"
 
 #include <libintl.h>
 
@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/translation_check.h"
-#include "platform/files/files.h"
+#include "game/translation_check.h"
+#include "files/files.h"
 
 namespace {
 

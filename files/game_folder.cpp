@@ -1,9 +1,9 @@
 // game_folder.cpp -- the working directory of the game and the installed data folder.
-#include "platform/files/game_folder.h"
+#include "files/game_folder.h"
 
 #include <cstdlib>
 
-#include "platform/files/files.h"
+#include "files/files.h"
 
 namespace {
 std::string installedDataDir;

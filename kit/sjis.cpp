@@ -1,5 +1,5 @@
 // sjis.cpp -- code page 932 to and from UTF-8 through iconv.
-#include "platform/text/sjis.h"
+#include "kit/sjis.h"
 
 #include <iconv.h>
 

@@ -1,8 +1,8 @@
 // texts.cpp -- the game's own texts, converted once to code page 932. Each T("...") is a message
 // id of the game's catalogues (po/tesvari.pot is drawn from this file).
-#include "app/texts.h"
+#include "game/texts.h"
 
-#include "platform/text/sjis.h"
+#include "kit/sjis.h"
 
 GameTexts MakeTexts(const std::function<const char*(const char* original)>& translate) {
   auto T = [&translate](const char* original) { return Utf8ToCp932(translate(original)); };

@@ -1,7 +1,7 @@
 // lighting.cpp -- the five lighting presets of the times of day.
 #include <cmath>
 
-#include "screens/screens.h"
+#include "game/lighting.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // game_context.h -- the one record that holds everything the game keeps from frame to frame.
 #pragma once
 
-#include "app/texts.h"
-#include "platform/kit.h"
+#include "game/texts.h"
+#include "kit/kit.h"
 #include "race/race_state.h"
 #include "ranking/ranking.h"
 #include "ranking/ranking_file.h"
