@@ -244,10 +244,12 @@ TEST_F(Memory, UnderAnAddressSpaceLimitTheGameEndsWithOneLineOrPlays) {
     }
     ++ended;
     // The game's own lines: the harness's report of the start-up, where the game got that far,
-    // is not one of them.
+    // is not one of them, nor are the two that LLVM writes itself before its allocation throws
+    // (whether the failing allocation is LLVM's depends on where memory ran out).
     std::vector<std::string> lines;
     for (const std::string& line : Lines(run.err)) {
-      if (line.rfind("tesvari-replay: ", 0) != 0) lines.push_back(line);
+      const bool llvms = line == "LLVM ERROR: out of memory" || line == "Allocation failed";
+      if (line.rfind("tesvari-replay: ", 0) != 0 && !llvms) lines.push_back(line);
     }
     ASSERT_EQ(lines.size(), 1u) << run.err;
     EXPECT_EQ(lines[0].rfind("tesvari: ", 0), 0u) << run.err;
