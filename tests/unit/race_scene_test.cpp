@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -63,11 +64,16 @@ std::vector<std::string> ScenePart(const GameRun& run, GameContext& ctx, int fra
   return out;
 }
 
-// The camera's yaw after one more frame, kept as a float as the game keeps it.
-float NextYaw(float yaw, double heading) {
-  yaw = static_cast<float>(static_cast<double>(yaw) + (heading + kPi) / 9.0);
-  return static_cast<float>(static_cast<double>(yaw) * 0.9);
-}
+// The chase camera's yaw on the straight from a yaw of 0, after the frames named: each frame
+// adds a ninth of (heading + pi) in double precision and rounds to float, then takes 0.9 of that
+// and rounds again. Worked out apart from the game (Python, floats rounded through struct); it
+// settles a little short of pi/2, where the rounding stops it.
+struct YawAt {
+  int frame;
+  float yaw;
+};
+constexpr YawAt kStraightYaws[] = {
+    {1, 0x1.41b2f6p-3f}, {2, 0x1.319d38p-2f}, {30, 0x1.8113cap+0f}, {150, 0x1.921fa8p+0f}};
 
 std::string CameraLine(float yaw, Vec3 car) {
   return "SetCameraLookAt " + K::V(SphericalOffset(yaw, kElevation, 1000.0, car)) + ", " +
@@ -96,6 +102,26 @@ LookAt ParseLookAt(const std::string& line) {
   return l;
 }
 
+// The camera's yaw as the frame's SetCameraLookAt shows it: the angle of the camera round its
+// target, (cos h, -sin h) in x and z, in 0..2 pi.
+double YawSeen(const std::string& lookAt) {
+  const LookAt l = ParseLookAt(lookAt);
+  const double h = std::atan2(-(static_cast<double>(l.pos.z) - l.target.z),
+                              static_cast<double>(l.pos.x) - l.target.x);
+  return h < 0.0 ? h + 2.0 * kPi : h;
+}
+
+// The camera takes a tenth of the angle left to the side opposite the heading each frame: the
+// yaws seen in frames 1.. against the yaw it started from.
+void ExpectFollows(const std::vector<double>& seen, double start, double heading) {
+  const double goal = heading + kPi;
+  double left = goal - start;
+  for (size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_NEAR(goal - seen[i], 0.9 * left, 1e-5) << "frame " << i + 1;
+    left = goal - seen[i];
+  }
+}
+
 Vec3 ParseModelPosition(const std::string& line) {
   Vec3 v{};
   int model = 0;
@@ -120,7 +146,8 @@ TEST(RaceScene, FrameDrawsSkyCameraCarHeadlightAndBothPassesInOrder) {
   const std::string car = N(a.carModel);
   const std::string map = N(a.shadowMap);
   const std::string spot = N(a.spotLight);
-  const float yaw = NextYaw(0.0f, kStraight);
+  const float yaw = kStraightYaws[0].yaw;
+  ASSERT_EQ(ctx.cameraYaw, yaw);
   const std::vector<std::string> expected = {
       "DrawRectangle 0, 0, 1000, 600, 0x643200, 1",
       CameraLine(yaw, MakeVec3(500, 10, 2000)),
@@ -176,14 +203,23 @@ TEST(RaceScene, CameraSettlesHighBehindACarStandingOnTheStraight) {
   GameContext& ctx = run.ctx();
   const Vec3 car = MakeVec3(500, 10, 3000);
   PutCarOnCourse(run, car);
-  float yaw = 0.0f;
+  std::vector<double> seen;
+  const YawAt* pinned = std::begin(kStraightYaws);
   for (int f = 1; f <= 150; ++f) {
     run.RunToFrame(f);
-    yaw = NextYaw(yaw, kStraight);
-    ASSERT_THAT(run.kit.Calls(f, "SetCameraLookAt"), ElementsAreArray({CameraLine(yaw, car)}))
+    // One camera a frame, placed round the car at the yaw the game keeps.
+    ASSERT_THAT(run.kit.Calls(f, "SetCameraLookAt"),
+                ElementsAreArray({CameraLine(ctx.cameraYaw, car)}))
         << "frame " << f;
-    ASSERT_EQ(ctx.cameraYaw, yaw) << "frame " << f;
+    seen.push_back(YawSeen(run.kit.Calls(f, "SetCameraLookAt")[0]));
+    if (pinned != std::end(kStraightYaws) && pinned->frame == f) {
+      EXPECT_EQ(ctx.cameraYaw, pinned->yaw) << "frame " << f;
+      ++pinned;
+    }
   }
+  ExpectFollows(seen, 0.0, kStraight);
+  // After 30 frames about 4 % of the first swing is left.
+  EXPECT_NEAR((kPi / 2 - seen[29]) / (kPi / 2), std::pow(0.9, 30), 1e-4);
   // 1000 units away at 80 degrees, opposite the heading: above the car and a little behind.
   const LookAt l = ParseLookAt(run.kit.Calls(150, "SetCameraLookAt")[0]);
   EXPECT_NEAR(l.pos.x - car.x, 0.0, 0.01);
@@ -221,30 +257,42 @@ TEST(RaceScene, CameraSwingsRoundBehindATurnedCar) {
   const Vec3 car = MakeVec3(500, 10, 3000);
   PutCarOnCourse(run, car, 0.0);
   ctx.cameraYaw = 1.5707964f;
-  float yaw = 1.5707964f;
+  std::vector<double> seen;
   for (int f = 1; f <= 120; ++f) {
     run.RunToFrame(f);
-    yaw = NextYaw(yaw, 0.0);
-    ASSERT_THAT(run.kit.Calls(f, "SetCameraLookAt"), ElementsAreArray({CameraLine(yaw, car)}))
+    ASSERT_THAT(run.kit.Calls(f, "SetCameraLookAt"),
+                ElementsAreArray({CameraLine(ctx.cameraYaw, car)}))
         << "frame " << f;
+    seen.push_back(YawSeen(run.kit.Calls(f, "SetCameraLookAt")[0]));
   }
+  ExpectFollows(seen, 1.5707964f, 0.0);
+  EXPECT_EQ(ctx.cameraYaw, 0x1.921f86p+1f);  // worked out as kStraightYaws are
   const LookAt l = ParseLookAt(run.kit.Calls(120, "SetCameraLookAt")[0]);
   EXPECT_NEAR(l.pos.x - car.x, -173.6, 0.05);
   EXPECT_NEAR(l.pos.z - car.z, 0.0, 0.05);
 }
 
+// Paused from the end of frame 5 to the end of frame 12, the camera stands still for those seven
+// frames and then goes on as a race that was never paused, seven frames behind it.
 TEST(RaceScene, PauseFreezesTheCameraFromTheNextFrameAndResumeContinues) {
+  const Vec3 car = MakeVec3(500, 10, 3000);
+  GameRun steady;
+  PutCarOnCourse(steady, car);
+  std::vector<float> steadyYaw = {0.0f};  // by frame
+  for (int f = 1; f <= 20; ++f) {
+    steady.RunToFrame(f);
+    steadyYaw.push_back(steady.ctx().cameraYaw);
+  }
+
   GameRun run;
   GameContext& ctx = run.ctx();
-  const Vec3 car = MakeVec3(500, 10, 3000);
   PutCarOnCourse(run, car);
   run.kit.HoldKey(kKeyEscape, 5, 5);    // pause at the end of frame 5
   run.kit.HoldKey(kKeyEscape, 12, 12);  // resume at the end of frame 12
-  float yaw = 0.0f;
   for (int f = 1; f <= 20; ++f) {
     run.RunToFrame(f);
     const bool frozen = f >= 6 && f <= 12;
-    if (!frozen) yaw = NextYaw(yaw, kStraight);
+    const float yaw = steadyYaw[f <= 5 ? f : frozen ? 5 : f - 7];
     if (frozen) {
       EXPECT_TRUE(run.kit.Calls(f, "SetCameraLookAt").empty()) << "frame " << f;
     } else {
@@ -255,6 +303,7 @@ TEST(RaceScene, PauseFreezesTheCameraFromTheNextFrameAndResumeContinues) {
     // The scene is drawn every frame, paused or not.
     EXPECT_EQ(run.kit.CountCalls(f, "DrawModel"), 3) << "frame " << f;
   }
+  EXPECT_NE(steadyYaw[13], steadyYaw[6]) << "the camera was still swinging round";
 }
 
 TEST(RaceScene, ShadowBoxIsSetAroundThisFramesCarForTheNextPass) {
