@@ -59,7 +59,7 @@ TEST(KeyScript, EachNameHoldsItsOwnKey) {
   ASSERT_TRUE(keys.Parse(script, error)) << error;
   for (size_t i = 0; i < std::size(names); ++i) {
     for (const Name& other : names) {
-      EXPECT_EQ(keys.IsDown(other.key, static_cast<long>(2 * i + 1)), other.key == names[i].key)
+      EXPECT_EQ(keys.IsDown(other.key, static_cast<long>(2 * i + 1)), &other == &names[i])
           << names[i].name << " pressed, " << other.name << " read";
     }
   }
