@@ -13,6 +13,7 @@
 #include "race/race_steps.h"
 #include "race_test_helpers.h"
 #include "recording_kit.h"
+#include "test_support.h"
 
 namespace {
 
@@ -22,8 +23,6 @@ using ::testing::ElementsAreArray;
 constexpr double kStraight = -1.570796326794895;  // heading down the course, along +Z
 constexpr double kPi = 3.14159265358979;
 constexpr double kElevation = 1.3962634015954623;  // 80 degrees
-
-std::string N(int v) { return std::to_string(v); }
 
 // A race already past the start line, the car standing at pos facing down the course, with no
 // balls unless a test adds some.
@@ -44,8 +43,8 @@ void PutCarOnCourse(GameRun& run, Vec3 pos, double heading = kStraight) {
 // The calls from the first scene call up to the car's last draw, with each ball's placement
 // folded into its draw, so that the order of the passes can be read at a glance.
 std::vector<std::string> ScenePart(const GameRun& run, GameContext& ctx, int frame) {
-  const std::string ball = N(ctx.assets.ballModel);
-  const std::string lastCar = "DrawModel " + N(ctx.assets.carModel);
+  const std::string ball = I(ctx.assets.ballModel);
+  const std::string lastCar = "DrawModel " + I(ctx.assets.carModel);
   std::vector<std::string> out;
   bool inScene = false;
   for (const std::string& line : RaceOutput(run, ctx, frame)) {
@@ -143,9 +142,9 @@ TEST(RaceScene, FrameDrawsSkyCameraCarHeadlightAndBothPassesInOrder) {
   run.RunToFrame(1);
 
   const Assets& a = ctx.assets;
-  const std::string car = N(a.carModel);
-  const std::string map = N(a.shadowMap);
-  const std::string spot = N(a.spotLight);
+  const std::string car = I(a.carModel);
+  const std::string map = I(a.shadowMap);
+  const std::string spot = I(a.spotLight);
   const float yaw = kStraightYaws[0].yaw;
   ASSERT_EQ(ctx.cameraYaw, yaw);
   const std::vector<std::string> expected = {
@@ -165,7 +164,7 @@ TEST(RaceScene, FrameDrawsSkyCameraCarHeadlightAndBothPassesInOrder) {
       "UseShadowMap 0, " + map,
       "ball",
       "ball",
-      "DrawModel " + N(a.stageModel),
+      "DrawModel " + I(a.stageModel),
       "SetShadowArea " + map + ", (-500, -1, 1000), (1500, 300, 3000)",
       "DrawModel " + car,
   };
@@ -239,7 +238,7 @@ TEST(RaceScene, CameraLooksAtWhereTheCarStoodLastFrame) {
   for (int f = 2; f <= 120; ++f) {
     const LookAt l = ParseLookAt(run.kit.Calls(f, "SetCameraLookAt").at(0));
     const Vec3 drawnBefore = ParseModelPosition(
-        CallsStarting(run, f - 1, "SetModelPosition " + N(ctx.assets.carModel) + ",").at(0));
+        CallsStarting(run, f - 1, "SetModelPosition " + I(ctx.assets.carModel) + ",").at(0));
     ASSERT_EQ(K::V(l.target), K::V(drawnBefore)) << "frame " << f;
   }
   // The car moves on down the course and the camera hangs behind it all the way.
@@ -313,8 +312,8 @@ TEST(RaceScene, ShadowBoxIsSetAroundThisFramesCarForTheNextPass) {
   run.kit.HoldKey(kKeyLeftShift, 1);
   run.kit.HoldKey(kKeyRight, 10, 30);  // some steering so that x moves too
   run.RunToFrame(60);
-  const std::string car = N(ctx.assets.carModel);
-  const std::string map = N(ctx.assets.shadowMap);
+  const std::string car = I(ctx.assets.carModel);
+  const std::string map = I(ctx.assets.shadowMap);
   for (int f = 1; f <= 60; ++f) {
     const std::vector<std::string>& calls = run.kit.Calls(f);
     const Vec3 p = ParseModelPosition(CallsStarting(run, f, "SetModelPosition " + car + ",").at(0));
@@ -327,7 +326,7 @@ TEST(RaceScene, ShadowBoxIsSetAroundThisFramesCarForTheNextPass) {
       return std::find(calls.begin(), calls.end(), line) - calls.begin();
     };
     EXPECT_LT(at("EndShadowMapPass"), at(area)) << "frame " << f;
-    EXPECT_LT(at("DrawModel " + N(ctx.assets.stageModel)), at(area)) << "frame " << f;
+    EXPECT_LT(at("DrawModel " + I(ctx.assets.stageModel)), at(area)) << "frame " << f;
   }
   EXPECT_GT(ctx.race.carPos.z, 200.0f);
   EXPECT_NE(ctx.race.carPos.x, 500.0f);
@@ -350,8 +349,8 @@ TEST(RaceScene, CarAndHeadlightFollowPositionAndHeading) {
     PutCarOnCourse(run, c.pos, c.heading);
     ctx.race.paused = 1;  // nothing moves, the scene is still drawn
     run.RunToFrame(1);
-    const std::string car = N(ctx.assets.carModel);
-    const std::string spot = N(ctx.assets.spotLight);
+    const std::string car = I(ctx.assets.carModel);
+    const std::string spot = I(ctx.assets.spotLight);
     const float h = static_cast<float>(c.heading);
     EXPECT_THAT(run.kit.Calls(1, "SetModelPosition"), ElementsAreArray({"SetModelPosition " + car + ", " + K::V(c.pos)}));
     EXPECT_THAT(run.kit.Calls(1, "SetModelRotation"),
