@@ -24,8 +24,8 @@
 inline std::string I(int v) { return std::to_string(v); }
 
 // The four calls every frame begins with: the loop head, then the blending set back to none.
-inline const std::vector<std::string> kLoopHead = {"PresentFrame -> 0", "ProcessWindowMessages -> 0",
-                                                   "ClearFrame -> 0", "SetBlendMode 0, 0"};
+inline const std::vector<std::string> kLoopHead = {
+    "PresentFrame -> 0", "ProcessWindowMessages -> 0", "ClearFrame -> 0", "SetBlendMode 0, 0"};
 
 // A white text drawn at (x, y) in a font, as the log shows it (the text in UTF-8).
 inline std::string Text(int x, int y, int font, const std::string& utf8) {
@@ -202,4 +202,26 @@ inline ReplayGame PlayReplay(const std::string& replay, const std::filesystem::p
   game.status = run.status;
   game.output = run.out;
   return game;
+}
+
+// ---- Pictures -----------------------------------------------------------------------------
+
+// Pixels of the rectangle [x0, x1) x [y0, y1) of two pictures of one size (RGBA rows, top first:
+// anything with width and pixels) whose colour differs by more than `tolerance` in a channel.
+template <typename Picture>
+int DifferentPixels(const Picture& a, const Picture& b, int x0, int y0, int x1, int y1,
+                    int tolerance = 0) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      const size_t i = (static_cast<size_t>(y) * a.width + x) * 4;
+      bool differs = false;
+      for (int c = 0; c < 3; ++c) {
+        const int step = static_cast<int>(a.pixels[i + c]) - static_cast<int>(b.pixels[i + c]);
+        differs = differs || step > tolerance || -step > tolerance;
+      }
+      n += differs ? 1 : 0;
+    }
+  }
+  return n;
 }

@@ -36,19 +36,6 @@ ReplayGame RunGame(const std::string& seed, const std::string& keys, const Setti
   });
 }
 
-// Whether two pictures differ within the rectangle [x0, x1) x [y0, y1).
-bool DiffersIn(const RgbaImage& a, const RgbaImage& b, int x0, int y0, int x1, int y1) {
-  for (int y = y0; y < y1; ++y) {
-    for (int x = x0; x < x1; ++x) {
-      const size_t i = (static_cast<size_t>(y) * a.width + x) * 4;
-      for (int c = 0; c < 3; ++c) {
-        if (a.pixels[i + c] != b.pixels[i + c]) return true;
-      }
-    }
-  }
-  return false;
-}
-
 int BrightPixels(const RgbaImage& image, int x0, int y0, int x1, int y1) {
   int n = 0;
   for (int y = y0; y < y1; ++y) {
@@ -103,20 +90,21 @@ TEST_F(NewPlayer, SeesTheChoiceScreensAndTheControlsInTheDesktopsLanguage) {
       // The original pictures, byte for byte.
       EXPECT_EQ(ReadAll(run.dir + "/code.png"), ReadAll(none + "/code.png")) << cases[i].first;
       EXPECT_EQ(ReadAll(run.dir + "/time.png"), ReadAll(none + "/time.png")) << cases[i].first;
-      EXPECT_EQ(ReadAll(run.dir + "/controls.png"), ReadAll(none + "/controls.png")) << cases[i].first;
+      EXPECT_EQ(ReadAll(run.dir + "/controls.png"), ReadAll(none + "/controls.png"))
+          << cases[i].first;
     }
   }
   // English: the instruction lines and the time of day's name are others; the code letter
   // between its arrows is the same.
   const size_t english = cases.size() - 1;
-  EXPECT_TRUE(DiffersIn(code[english], code[0], 0, 0, 1000, 50));
-  EXPECT_FALSE(DiffersIn(code[english], code[0], 0, 200, 1000, 500));
-  EXPECT_TRUE(DiffersIn(time[english], time[0], 0, 0, 1000, 50));
-  EXPECT_TRUE(DiffersIn(time[english], time[0], 0, 250, 1000, 350));
+  EXPECT_GT(DifferentPixels(code[english], code[0], 0, 0, 1000, 50), 0);
+  EXPECT_EQ(DifferentPixels(code[english], code[0], 0, 200, 1000, 500), 0);
+  EXPECT_GT(DifferentPixels(time[english], time[0], 0, 0, 1000, 50), 0);
+  EXPECT_GT(DifferentPixels(time[english], time[0], 0, 250, 1000, 350), 0);
   // The panel's rows, where the time-of-day screen is black, in either language.
   EXPECT_GT(BrightPixels(controls[0], 120, 180, 300, 260), 100);
   EXPECT_GT(BrightPixels(controls[english], 120, 180, 300, 260), 100);
-  EXPECT_TRUE(DiffersIn(controls[english], controls[0], 120, 180, 300, 260));
+  EXPECT_GT(DifferentPixels(controls[english], controls[0], 120, 180, 300, 260), 0);
 }
 
 // Up alone drives a race to the finish, and R on its result stores the time (in the ranking and

@@ -26,19 +26,8 @@ ReplayGame RunReplay(const std::string& keys, std::vector<std::string> extra) {
   return PlayReplay(REPLAY_BIN, std::string(DATA_DIR) + "/dataQV", keys, extra);
 }
 
-// Pixels of the rectangle [x0, x1) x [y0, y1) whose colour differs by more than 40 in a channel.
-int DifferentPixels(const RgbaImage& a, const RgbaImage& b, int x0, int y0, int x1, int y1) {
-  int n = 0;
-  for (int y = y0; y < y1; ++y) {
-    for (int x = x0; x < x1; ++x) {
-      const size_t i = (static_cast<size_t>(y) * a.width + x) * 4;
-      bool differs = false;
-      for (int c = 0; c < 3; ++c) differs = differs || std::abs(a.pixels[i + c] - b.pixels[i + c]) > 40;
-      n += differs ? 1 : 0;
-    }
-  }
-  return n;
-}
+// Two runs' pictures count a pixel as different where a channel differs by more than this.
+constexpr int kTolerance = 40;
 
 class PlayerFlow : public ::testing::Test {
  protected:
@@ -89,9 +78,12 @@ TEST_F(PlayerFlow, ARaceLaidAgainShowsTheRoadBelowTheCarAsAFreshOne) {
   const int area = (kBox[2] - kBox[0]) * (kBox[3] - kBox[1]);
   // The box does see a turned car and a swung camera: the first race, steered, against the
   // fresh one at the same frame.
-  EXPECT_GT(DifferentPixels(turning, freshTurning, kBox[0], kBox[1], kBox[2], kBox[3]), area / 20);
+  EXPECT_GT(
+      DifferentPixels(turning, freshTurning, kBox[0], kBox[1], kBox[2], kBox[3], kTolerance),
+      area / 20);
   // The race laid again, 150 frames in, against the fresh race 150 frames in.
-  const int differing = DifferentPixels(shot, freshShot, kBox[0], kBox[1], kBox[2], kBox[3]);
+  const int differing =
+      DifferentPixels(shot, freshShot, kBox[0], kBox[1], kBox[2], kBox[3], kTolerance);
   EXPECT_LE(differing, area / 400) << differing << " of " << area << " pixels differ";
 }
 
@@ -114,8 +106,8 @@ TEST_F(PlayerFlow, BackspaceInThePauseBringsTheTitleBackAndThePauseNamesIt) {
   RgbaImage racing, paused;
   ASSERT_TRUE(LoadRgbaImage(run.dir + "/racing.png", racing));
   ASSERT_TRUE(LoadRgbaImage(run.dir + "/paused.png", paused));
-  EXPECT_GT(DifferentPixels(racing, paused, 250, 418, 750, 446), 300);
-  EXPECT_EQ(DifferentPixels(racing, paused, 250, 450, 750, 480), 0);
+  EXPECT_GT(DifferentPixels(racing, paused, 250, 418, 750, 446, kTolerance), 300);
+  EXPECT_EQ(DifferentPixels(racing, paused, 250, 450, 750, 480, kTolerance), 0);
 }
 
 TEST_F(PlayerFlow, TheHarnessPrintsItsUsageOnHelp) {
