@@ -1,6 +1,7 @@
 // hud.cpp -- the heads-up display over the race.
 #include <cmath>
 
+#include "game/centred_text.h"
 #include "game/game_math.h"
 #include "race/race_steps.h"
 
@@ -12,14 +13,6 @@ constexpr double kWheelTurn = 40.0;  // wheel angle per unit of steering rate
 constexpr int kReadyGlow = 204;
 constexpr double kGoDecay = 0.95;
 constexpr double kHitFlashDecay = 0.93;
-
-// Draws a text centred on cx: the measured width is halved as an integer first.
-template <typename... Args>
-void CentredText(GameContext& ctx, double cx, int y, int font, const char* format, Args... args) {
-  const int half = ctx.kit.MeasureFormattedText(font, format, args...) / 2;
-  ctx.kit.DrawFormattedText(TruncToInt(cx - half), y, MakeColor(255, 255, 255), font, format,
-                            args...);
-}
 
 void DrawImage(GameContext& ctx, double x, double y, double scale, double angle, int image) {
   ctx.kit.DrawImageRotated(TruncToInt(x), TruncToInt(y), scale, angle, image, 1, 0);
@@ -54,14 +47,16 @@ void DrawHud(GameContext& ctx) {
   const unsigned white = MakeColor(255, 255, 255);
 
   // Clock, share of the course covered and speed, in the blend mode the loop head left.
-  CentredText(ctx, w * 0.5, 10, a.centuryGothic40Font, "TIME:%.2fs", r.raceClock);
+  DrawCentredText(ctx, w * 0.5, 10, white, a.centuryGothic40Font, HalfWidth::kWhole, "TIME:%.2fs",
+                  r.raceClock);
   double progress = static_cast<double>(r.carPos.z) / r.courseLength * 100.0;
   if (progress > 100.0) progress = 100.0;
   if (progress < 0.0) progress = 0.0;
-  CentredText(ctx, w * 0.9, TruncToInt(h * 0.5 - 250.0), a.meiryo18Font, t.clearPercent.c_str(),
-              progress);
+  DrawCentredText(ctx, w * 0.9, TruncToInt(h * 0.5 - 250.0), white, a.meiryo18Font,
+                  HalfWidth::kWhole, t.clearPercent.c_str(), progress);
   // The raw speed, labelled km/h; a ball hit shows its minus sign.
-  CentredText(ctx, w * 0.3 + 225.0, TruncToInt(h * 0.91), a.meiryo18Font, "SPEED:%.2fkm/h", r.speed);
+  DrawCentredText(ctx, w * 0.3 + 225.0, TruncToInt(h * 0.91), white, a.meiryo18Font,
+                  HalfWidth::kWhole, "SPEED:%.2fkm/h", r.speed);
 
   // The wheel in inverted colours so that it reads over a white sky and a black one alike.
   kit.SetBlendMode(kBlendInvert, 255);

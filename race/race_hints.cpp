@@ -1,5 +1,6 @@
 // race_hints.cpp -- the lines that name keys over the race: the throttle at the start, the ways
 // out of the pause, R on the result.
+#include "game/centred_text.h"
 #include "game/game_math.h"
 #include "race/race_steps.h"
 
@@ -10,11 +11,8 @@ constexpr int kStartHintFadeFrames = 60;   // then one second fading out
 
 // A white line centred on the screen in the outlined hint font, with the blend mode in force.
 void CentredHint(GameContext& ctx, int y, const std::string& text) {
-  Kit& kit = ctx.kit;
-  const int font = HintFont(ctx);
-  const int width = kit.MeasureFormattedText(font, "%s", text.c_str());
-  kit.DrawFormattedText(TruncToInt(ctx.screenWidth / 2.0 - width / 2.0), y,
-                        MakeColor(255, 255, 255), font, "%s", text.c_str());
+  DrawCentredText(ctx, ctx.screenWidth / 2.0, y, MakeColor(255, 255, 255), HintFont(ctx),
+                  HalfWidth::kExact, "%s", text.c_str());
 }
 
 }  // namespace

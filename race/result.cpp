@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "game/controls.h"
+#include "game/centred_text.h"
 #include "game/fade.h"
 #include "game/game_math.h"
 #include "race/race.h"
@@ -13,20 +14,6 @@ constexpr double kShadeStep = 0.08888888888888889;  // the veil tends to 0.8
 constexpr double kShadeDamping = 0.9;
 constexpr double kPromptStep = kFiveDegrees;  // one pulse every 72 frames
 constexpr int kLastSlot = kRankPlaces - 1;
-
-// Draws a text centred on the screen; unlike the HUD, the width is halved as a double.
-template <typename... Args>
-void CentredText(GameContext& ctx, int y, unsigned color, int font, const char* format,
-                 Args... args) {
-  const int width = ctx.kit.MeasureFormattedText(font, format, args...);
-  const int x = static_cast<int>(ctx.screenWidth / 2.0 - width / 2.0);
-  ctx.kit.DrawFormattedText(x, y, color, font, format, args...);
-}
-
-// A text without values goes through "%s", so that no text is ever read as a format.
-void CentredText(GameContext& ctx, int y, unsigned color, int font, const char* text) {
-  CentredText(ctx, y, color, font, "%s", text);
-}
 
 // Once per race, on the first frame after the end: the placing against the freshest file.
 // The time goes into the table in memory only; the file is written when the player leaves.
@@ -63,32 +50,37 @@ void DrawOutcome(GameContext& ctx) {
   const int placeY = static_cast<int>(h * 0.3);
   const int gapY = static_cast<int>(h * 0.2);
   const unsigned white = MakeColor(255, 255, 255);
+  // Centred on the screen; unlike the HUD, the width is halved as a double.
+  const double cx = ctx.screenWidth / 2.0;
+  const HalfWidth exact = HalfWidth::kExact;
 
   if (r.raceFinished == 0) {
-    CentredText(ctx, timeY, white, a.meiryo50Font, t.retired.c_str());
+    DrawCentredText(ctx, cx, timeY, white, a.meiryo50Font, exact, "%s", t.retired.c_str());
     return;
   }
-  CentredText(ctx, timeY, white, a.meiryo50Font, t.resultTime.c_str(), r.raceClock);
+  DrawCentredText(ctx, cx, timeY, white, a.meiryo50Font, exact, t.resultTime.c_str(),
+                  r.raceClock);
 
   const double* times = ctx.ranking.rankTime;
   // placeSlot stays within 0..29, but a damaged value must not reach outside the table.
   const int slot = r.placeSlot >= 0 && r.placeSlot <= kLastSlot ? r.placeSlot : 0;
   if (slot != 0) {
-    CentredText(ctx, placeY, white, a.meiryo50Font, t.placeOfCount.c_str(), slot + 1,
-                r.entryCount + 1);
+    DrawCentredText(ctx, cx, placeY, white, a.meiryo50Font, exact, t.placeOfCount.c_str(),
+                    slot + 1, r.entryCount + 1);
     // The time missed the place above by this much; equal times go after, so it may be 0.00.
     // The original writes it in green, which reads like a gain; a catalogue's texts have it in
     // amber: short of a place, not out of the ranking (red).
     const unsigned gapColor = t.translated ? MakeColor(255, 190, 0) : MakeColor(0, 255, 0);
-    CentredText(ctx, gapY, gapColor, a.meiryo21Font, t.gapToPlace.c_str(), slot,
-                r.raceClock - times[slot - 1]);
+    DrawCentredText(ctx, cx, gapY, gapColor, a.meiryo21Font, exact, t.gapToPlace.c_str(), slot,
+                    r.raceClock - times[slot - 1]);
   } else if (times[0] >= r.raceClock) {
     // A new best time: the race end put it into slot 0.
-    CentredText(ctx, placeY, white, a.meiryo50Font, t.firstOfCount.c_str(), r.entryCount + 1);
+    DrawCentredText(ctx, cx, placeY, white, a.meiryo50Font, exact, t.firstOfCount.c_str(),
+                    r.entryCount + 1);
   } else {
-    CentredText(ctx, placeY, white, a.meiryo50Font, t.outOfRanking.c_str());
-    CentredText(ctx, gapY, MakeColor(255, 0, 0), a.meiryo21Font, t.gapToLast.c_str(),
-                r.raceClock - times[kLastSlot]);
+    DrawCentredText(ctx, cx, placeY, white, a.meiryo50Font, exact, "%s", t.outOfRanking.c_str());
+    DrawCentredText(ctx, cx, gapY, MakeColor(255, 0, 0), a.meiryo21Font, exact,
+                    t.gapToLast.c_str(), r.raceClock - times[kLastSlot]);
   }
 }
 

@@ -30,7 +30,7 @@
 #include <gtest/gtest.h>
 
 #include "../lock_holder.h"
-#include "../replay_child.h"
+#include "test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -116,18 +116,6 @@ const std::string& EmptyRanking() {
 }
 
 // ---- Files ----------------------------------------------------------------------------------
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteAll(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
 
 ino_t Inode(const fs::path& path) {
   struct stat st;

@@ -13,13 +13,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -115,9 +115,9 @@ class EveryPress : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!HaveTools()) GTEST_SKIP() << "needs " << kTools << " (scripts/setup installs them)";
-    char templ[] = "/tmp/tesvari-presses-XXXXXX";
-    dir = ::mkdtemp(templ);
-    fs::create_symlink(DATA_DIR, dir / "dataQV");
+    ASSERT_FALSE(scratch.dir().empty());
+    dir = scratch.dir();
+    scratch.LinkData(DATA_DIR);
     StartDisplay();
     ASSERT_FALSE(display.empty()) << "Xvfb did not start";
     windowManager = Spawn({"openbox"}, "openbox.log");
@@ -128,7 +128,6 @@ class EveryPress : public ::testing::Test {
     for (pid_t pid : busy) Stop(pid);
     Stop(windowManager);
     Stop(server);
-    if (!dir.empty()) fs::remove_all(dir);
   }
 
   // An X server of the test's own: keys go to the game, whatever else runs on the machine.
@@ -247,14 +246,8 @@ class EveryPress : public ::testing::Test {
     return false;
   }
 
-  std::string Settings() {
-    std::ifstream in(dir / "config" / "tesvari" / "settings");
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  std::string GameLog() {
-    std::ifstream in(dir / "game.log");
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  std::string Settings() { return ReadAll(dir / "config" / "tesvari" / "settings"); }
+  std::string GameLog() { return ReadAll(dir / "game.log"); }
 
   void FiveTappedPairs() {
     StartGame();
@@ -271,6 +264,7 @@ class EveryPress : public ::testing::Test {
     EXPECT_FALSE(fs::exists(dir / "config" / "tesvari")) << "nothing changed, nothing kept";
   }
 
+  ScratchFolder scratch{"presses"};  // removed after TearDown has stopped every program
   fs::path dir;
   std::string display;
   std::string window;

@@ -2,70 +2,32 @@
 // small files that decode to hundreds of MiB each, and a game started under an address-space
 // limit (ulimit -v). Either ends in seconds with one line for each thing refused, never with
 // a signal.
-#include <fcntl.h>
 #include <png.h>
-#include <signal.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "../replay_child.h"
+#include "test_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 // A number the replay's report gives on stderr ("NAME=VALUE"), or -1.
 double Reported(const std::string& err, const std::string& name) {
   const size_t at = err.find(" " + name + "=");
   return at == std::string::npos ? -1.0 : std::atof(err.c_str() + at + name.size() + 2);
 }
-
-// A scratch folder for one game, removed with everything in it.
-class Scratch {
- public:
-  Scratch() {
-    char pattern[] = "/tmp/tesvari-memory-XXXXXX";
-    const char* made = ::mkdtemp(pattern);
-    if (made != nullptr) dir_ = made;
-  }
-  ~Scratch() {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  const fs::path& dir() const { return dir_; }
-
- private:
-  fs::path dir_;
-};
 
 // A grey PNG of one bit a pixel, all black: a few KiB on disk, width x height x 4 bytes once
 // decoded to RGBA.
@@ -90,66 +52,24 @@ bool WriteBlackPng(const fs::path& path, uint32_t width, uint32_t height) {
   return std::fclose(file) == 0;
 }
 
-struct GameRun {
-  int status = -1;  // exit status, or 128 + the signal
-  bool finished = false;
-  std::string out, err;
-};
-
 // Runs the replay in dir for a few title frames with the given address-space limit (0: none),
 // software GL drawing in the game's own thread or, with glThreads, in its own threads as for a
-// player; stdout and stderr are kept beside the folder.
-GameRun RunReplay(const fs::path& dir, rlim_t addressSpace, bool glThreads = false) {
-  const fs::path outFile = dir.string() + ".out", errFile = dir.string() + ".err";
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (out < 0 || err < 0) ::_exit(125);
-    ::dup2(out, 1);
-    ::dup2(err, 2);
-    ::setenv("HOME", dir.c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (dir / "share").c_str(), 1);
-    ::unsetenv("XDG_CACHE_HOME");
-    // A sound device that plays into nothing: the game then has nothing to say about sound, and
-    // no sound server's client library prints its own lines when its memory runs short.
-    ::setenv("ALSOFT_DRIVERS", "null", 1);
-    if (addressSpace != 0) {
-      const rlimit limit{addressSpace, addressSpace};
-      if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(125);
-    }
-    if (::chdir(dir.c_str()) != 0) ::_exit(125);
-    if (glThreads) {
-      ::unsetenv("LP_NUM_THREADS");
-    } else {
-      DrawInTheGamesOwnThread();
-    }
-    ::execl(REPLAY_BIN, REPLAY_BIN, "--seed", "7", "--frames", "30", "--report", "--shots-only",
-            static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  GameRun run;
-  // A hang guard, not a speed test.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  int wstatus = 0;
-  for (;;) {
-    if (::waitpid(pid, &wstatus, WNOHANG) == pid) {
-      run.finished = true;
-      break;
-    }
-    if (std::chrono::steady_clock::now() > deadline) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, &wstatus, 0);
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-  run.out = ReadAll(outFile);
-  run.err = ReadAll(errFile);
-  fs::remove(outFile);
-  fs::remove(errFile);
-  return run;
+// player.
+ProgramRun RunReplay(const fs::path& dir, rlim_t addressSpace, bool glThreads = false) {
+  return RunProgram(
+      dir, {REPLAY_BIN, "--seed", "7", "--frames", "30", "--report", "--shots-only"}, [&] {
+        ::setenv("HOME", dir.c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (dir / "share").c_str(), 1);
+        ::unsetenv("XDG_CACHE_HOME");
+        // A sound device that plays into nothing: the game then has nothing to say about sound,
+        // and no sound server's client library prints its own lines when its memory runs short.
+        ::setenv("ALSOFT_DRIVERS", "null", 1);
+        if (addressSpace != 0) {
+          const rlimit limit{addressSpace, addressSpace};
+          if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(125);
+        }
+        if (glThreads) ::unsetenv("LP_NUM_THREADS");
+      });
 }
 
 class Memory : public ::testing::Test {
@@ -165,7 +85,7 @@ class Memory : public ::testing::Test {
 // The start-up is judged by its CPU time, which a busy machine does not stretch: decoding even
 // one of them takes more than 3 s of it.
 TEST_F(Memory, FourteenHugePicturesAreRefusedBeforeTheyAreDecoded) {
-  Scratch scratch;
+  ScratchFolder scratch("memory");
   ASSERT_FALSE(scratch.dir().empty());
   const fs::path data = scratch.dir() / "dataQV";
   fs::create_directory(data);
@@ -184,8 +104,8 @@ TEST_F(Memory, FourteenHugePicturesAreRefusedBeforeTheyAreDecoded) {
   }
   ASSERT_EQ(pictures, 14);
 
-  const GameRun run = RunReplay(scratch.dir(), 0);
-  ASSERT_TRUE(run.finished) << run.err;
+  const ProgramRun run = RunReplay(scratch.dir(), 0);
+  ASSERT_TRUE(run.ended) << run.err;
   EXPECT_EQ(run.status, 0) << run.err;
   int refused = 0;
   for (const std::string& line : Lines(run.err)) {
@@ -217,13 +137,13 @@ TEST_F(Memory, UnderAnAddressSpaceLimitTheGameEndsWithOneLineOrPlays) {
   };
   const Limit limits[] = {{280000, false}, {300000, false}, {330000, false},
                           {400000, true},  {500000, true},  {600000, true}};
-  std::vector<std::unique_ptr<Scratch>> folders;
+  std::vector<std::unique_ptr<ScratchFolder>> folders;
   std::vector<std::thread> games;
-  std::vector<GameRun> runs(std::size(limits));
+  std::vector<ProgramRun> runs(std::size(limits));
   for (size_t i = 0; i < std::size(limits); ++i) {
-    folders.push_back(std::make_unique<Scratch>());
+    folders.push_back(std::make_unique<ScratchFolder>("memory"));
     ASSERT_FALSE(folders.back()->dir().empty());
-    fs::create_directory_symlink(DATA_DIR, folders.back()->dir() / "dataQV");
+    folders.back()->LinkData(DATA_DIR);
     games.emplace_back([&, i] {
       runs[i] = RunReplay(folders[i]->dir(), limits[i].kib * 1024, limits[i].glThreads);
     });
@@ -232,10 +152,10 @@ TEST_F(Memory, UnderAnAddressSpaceLimitTheGameEndsWithOneLineOrPlays) {
   int ended = 0;
   bool softwareGl = false;
   for (size_t i = 0; i < std::size(limits); ++i) {
-    const GameRun& run = runs[i];
+    const ProgramRun& run = runs[i];
     SCOPED_TRACE("ulimit -v " + std::to_string(limits[i].kib) +
                  (limits[i].glThreads ? ", GL's threads" : ", GL in the game's thread"));
-    ASSERT_TRUE(run.finished) << run.err;
+    ASSERT_TRUE(run.ended) << run.err;
     EXPECT_TRUE(run.status == 0 || run.status == 1) << "status " << run.status << "\n" << run.err;
     if (run.status == 0) {
       EXPECT_NE(run.out.find("screen=title frames=30"), std::string::npos) << run.out << run.err;

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "../replay_child.h"
+#include "test_support.h"
 #include "platform/readers/image_file.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "../replay_child.h"
+#include "test_support.h"
 #include "platform/readers/image_file.h"
 #include "ranking/ranking.h"
 #include "ranking/ranking_journal.h"
@@ -26,59 +26,14 @@ namespace fs = std::filesystem;
 
 using Settings = std::vector<std::pair<std::string, std::string>>;  // the environment to set
 
-struct GameRun {
-  int status = -1;
-  std::string output;
-  std::string dir;
-};
-
 // A folder of its own with the generated data; the game runs there with the settings given (and
 // no other locale settings), the seed, keys and options given.
-GameRun RunGame(const std::string& seed, const std::string& keys, const Settings& settings,
-                std::vector<std::string> extra) {
-  char templ[] = "/tmp/tesvari-player-XXXXXX";
-  GameRun run;
-  run.dir = ::mkdtemp(templ);
-  fs::create_symlink(std::string(DATA_DIR) + "/dataQV", run.dir + "/dataQV");
-  std::ofstream(run.dir + "/keys.txt") << keys;
-  std::vector<std::string> args = {REPLAY_BIN, "--seed", seed, "--keys", "keys.txt", "--report"};
-  args.insert(args.end(), extra.begin(), extra.end());
-  int pipeFds[2];
-  if (::pipe(pipeFds) != 0) return run;
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(pipeFds[1], STDOUT_FILENO);
-    ::close(pipeFds[0]);
-    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) ::unsetenv(name);
+ReplayGame RunGame(const std::string& seed, const std::string& keys, const Settings& settings,
+                   std::vector<std::string> extra) {
+  extra.insert(extra.begin(), {"--seed", seed, "--report"});
+  return PlayReplay(REPLAY_BIN, std::string(DATA_DIR) + "/dataQV", keys, extra, [&] {
     for (const auto& [name, value] : settings) ::setenv(name.c_str(), value.c_str(), 1);
-    ExecGameIn(run.dir, args);
-  }
-  ::close(pipeFds[1]);
-  char buffer[512];
-  for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) run.output.append(buffer, n);
-  ::close(pipeFds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
-
-std::string Bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Whether two pictures differ within the rectangle [x0, x1) x [y0, y1).
-bool DiffersIn(const RgbaImage& a, const RgbaImage& b, int x0, int y0, int x1, int y1) {
-  for (int y = y0; y < y1; ++y) {
-    for (int x = x0; x < x1; ++x) {
-      const size_t i = (static_cast<size_t>(y) * a.width + x) * 4;
-      for (int c = 0; c < 3; ++c) {
-        if (a.pixels[i + c] != b.pixels[i + c]) return true;
-      }
-    }
-  }
-  return false;
+  });
 }
 
 int BrightPixels(const RgbaImage& image, int x0, int y0, int x1, int y1) {
@@ -117,13 +72,13 @@ TEST_F(NewPlayer, SeesTheChoiceScreensAndTheControlsInTheDesktopsLanguage) {
       {"LANG=en_US.UTF-8", {{"LANG", "en_US.UTF-8"}}},
   };
   // The games run side by side.
-  std::vector<std::future<GameRun>> runs;
+  std::vector<std::future<ReplayGame>> runs;
   for (const auto& c : cases) {
     runs.push_back(std::async(std::launch::async, RunGame, "5", kToTheTimeOfDay, c.second, shots));
   }
   std::vector<RgbaImage> code(cases.size()), time(cases.size()), controls(cases.size());
   for (size_t i = 0; i < cases.size(); ++i) {
-    const GameRun run = runs[i].get();
+    const ReplayGame run = runs[i].get();
     dirs.push_back(run.dir);
     ASSERT_EQ(run.status, 0) << cases[i].first << "\n" << run.output;
     ASSERT_TRUE(LoadRgbaImage(run.dir + "/code.png", code[i])) << cases[i].first;
@@ -133,22 +88,23 @@ TEST_F(NewPlayer, SeesTheChoiceScreensAndTheControlsInTheDesktopsLanguage) {
     const std::string& none = dirs[0];
     if (i + 1 < cases.size()) {
       // The original pictures, byte for byte.
-      EXPECT_EQ(Bytes(run.dir + "/code.png"), Bytes(none + "/code.png")) << cases[i].first;
-      EXPECT_EQ(Bytes(run.dir + "/time.png"), Bytes(none + "/time.png")) << cases[i].first;
-      EXPECT_EQ(Bytes(run.dir + "/controls.png"), Bytes(none + "/controls.png")) << cases[i].first;
+      EXPECT_EQ(ReadAll(run.dir + "/code.png"), ReadAll(none + "/code.png")) << cases[i].first;
+      EXPECT_EQ(ReadAll(run.dir + "/time.png"), ReadAll(none + "/time.png")) << cases[i].first;
+      EXPECT_EQ(ReadAll(run.dir + "/controls.png"), ReadAll(none + "/controls.png"))
+          << cases[i].first;
     }
   }
   // English: the instruction lines and the time of day's name are others; the code letter
   // between its arrows is the same.
   const size_t english = cases.size() - 1;
-  EXPECT_TRUE(DiffersIn(code[english], code[0], 0, 0, 1000, 50));
-  EXPECT_FALSE(DiffersIn(code[english], code[0], 0, 200, 1000, 500));
-  EXPECT_TRUE(DiffersIn(time[english], time[0], 0, 0, 1000, 50));
-  EXPECT_TRUE(DiffersIn(time[english], time[0], 0, 250, 1000, 350));
+  EXPECT_GT(DifferentPixels(code[english], code[0], 0, 0, 1000, 50), 0);
+  EXPECT_EQ(DifferentPixels(code[english], code[0], 0, 200, 1000, 500), 0);
+  EXPECT_GT(DifferentPixels(time[english], time[0], 0, 0, 1000, 50), 0);
+  EXPECT_GT(DifferentPixels(time[english], time[0], 0, 250, 1000, 350), 0);
   // The panel's rows, where the time-of-day screen is black, in either language.
   EXPECT_GT(BrightPixels(controls[0], 120, 180, 300, 260), 100);
   EXPECT_GT(BrightPixels(controls[english], 120, 180, 300, 260), 100);
-  EXPECT_TRUE(DiffersIn(controls[english], controls[0], 120, 180, 300, 260));
+  EXPECT_GT(DifferentPixels(controls[english], controls[0], 120, 180, 300, 260), 0);
 }
 
 // Up alone drives a race to the finish, and R on its result stores the time (in the ranking and
@@ -164,8 +120,8 @@ TEST_F(NewPlayer, FinishesARaceWithUpAloneAndRacesAgainWithR) {
       "186 Enter down\n187 Enter up\n247 Up down\n1100 R down\n1101 R up\n";
   auto first = std::async(std::launch::async, RunGame, seed, keys, Settings{},
                           std::vector<std::string>{"--frames", "250", "--shots-only"});
-  const GameRun run = RunGame(seed, keys, Settings{}, {"--frames", "1170", "--shots-only"});
-  const GameRun firstRace = first.get();
+  const ReplayGame run = RunGame(seed, keys, Settings{}, {"--frames", "1170", "--shots-only"});
+  const ReplayGame firstRace = first.get();
   dirs = {run.dir, firstRace.dir};
   ASSERT_EQ(run.status, 0) << run.output;
   ASSERT_EQ(firstRace.status, 0) << firstRace.output;
@@ -183,9 +139,9 @@ TEST_F(NewPlayer, FinishesARaceWithUpAloneAndRacesAgainWithR) {
   EXPECT_EQ(journalled, 1);
 
   EXPECT_NE(run.output.find("screen=racesetup frames=2 "), std::string::npos) << run.output;
-  const std::string layout = Bytes(run.dir + "/excd.ex");
+  const std::string layout = ReadAll(run.dir + "/excd.ex");
   ASSERT_EQ(layout.size(), 3600u);
-  EXPECT_NE(layout, Bytes(firstRace.dir + "/excd.ex"))
+  EXPECT_NE(layout, ReadAll(firstRace.dir + "/excd.ex"))
       << "the next race has a ball field of its own";
 }
 

@@ -13,60 +13,21 @@
 #include <string>
 #include <vector>
 
-#include "../replay_child.h"
+#include "test_support.h"
 #include "platform/readers/image_file.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct GameRun {
-  int status = -1;
-  std::string output;  // what the harness printed on stdout
-  std::string dir;
-};
-
 // The harness in a folder of its own beside the generated data, with the original texts.
-GameRun RunReplay(const std::string& keys, std::vector<std::string> extra) {
-  char templ[] = "/tmp/tesvari-flow-XXXXXX";
-  GameRun run;
-  run.dir = ::mkdtemp(templ);
-  fs::create_symlink(std::string(DATA_DIR) + "/dataQV", run.dir + "/dataQV");
-  std::ofstream(run.dir + "/keys.txt") << keys;
-  std::vector<std::string> args = {REPLAY_BIN, "--seed", "5", "--keys", "keys.txt"};
-  args.insert(args.end(), extra.begin(), extra.end());
-  int pipeFds[2];
-  if (::pipe(pipeFds) != 0) return run;
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(pipeFds[1], STDOUT_FILENO);
-    ::close(pipeFds[0]);
-    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) ::unsetenv(name);
-    ExecGameIn(run.dir, args);
-  }
-  ::close(pipeFds[1]);
-  char buffer[512];
-  for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) run.output.append(buffer, n);
-  ::close(pipeFds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+ReplayGame RunReplay(const std::string& keys, std::vector<std::string> extra) {
+  extra.insert(extra.begin(), {"--seed", "5"});
+  return PlayReplay(REPLAY_BIN, std::string(DATA_DIR) + "/dataQV", keys, extra);
 }
 
-// Pixels of the rectangle [x0, x1) x [y0, y1) whose colour differs by more than 40 in a channel.
-int DifferentPixels(const RgbaImage& a, const RgbaImage& b, int x0, int y0, int x1, int y1) {
-  int n = 0;
-  for (int y = y0; y < y1; ++y) {
-    for (int x = x0; x < x1; ++x) {
-      const size_t i = (static_cast<size_t>(y) * a.width + x) * 4;
-      bool differs = false;
-      for (int c = 0; c < 3; ++c) differs = differs || std::abs(a.pixels[i + c] - b.pixels[i + c]) > 40;
-      n += differs ? 1 : 0;
-    }
-  }
-  return n;
-}
+// Two runs' pictures count a pixel as different where a channel differs by more than this.
+constexpr int kTolerance = 40;
 
 class PlayerFlow : public ::testing::Test {
  protected:
@@ -101,10 +62,10 @@ TEST_F(PlayerFlow, ARaceLaidAgainShowsTheRoadBelowTheCarAsAFreshOne) {
                                                       "--shot", "299:turning.png", "--shot",
                                                       std::to_string(fresh150) + ":150.png",
                                                       "--shots-only"});
-  const GameRun run = RunReplay(again, {"--frames", std::to_string(again150), "--shot",
+  const ReplayGame run = RunReplay(again, {"--frames", std::to_string(again150), "--shot",
                                     "299:turning.png", "--shot",
                                     std::to_string(again150) + ":150.png", "--shots-only"});
-  const GameRun fresh = freshRun.get();
+  const ReplayGame fresh = freshRun.get();
   dirs = {run.dir, fresh.dir};
   ASSERT_EQ(run.status, 0) << run.output;
   ASSERT_EQ(fresh.status, 0) << fresh.output;
@@ -117,9 +78,12 @@ TEST_F(PlayerFlow, ARaceLaidAgainShowsTheRoadBelowTheCarAsAFreshOne) {
   const int area = (kBox[2] - kBox[0]) * (kBox[3] - kBox[1]);
   // The box does see a turned car and a swung camera: the first race, steered, against the
   // fresh one at the same frame.
-  EXPECT_GT(DifferentPixels(turning, freshTurning, kBox[0], kBox[1], kBox[2], kBox[3]), area / 20);
+  EXPECT_GT(
+      DifferentPixels(turning, freshTurning, kBox[0], kBox[1], kBox[2], kBox[3], kTolerance),
+      area / 20);
   // The race laid again, 150 frames in, against the fresh race 150 frames in.
-  const int differing = DifferentPixels(shot, freshShot, kBox[0], kBox[1], kBox[2], kBox[3]);
+  const int differing =
+      DifferentPixels(shot, freshShot, kBox[0], kBox[1], kBox[2], kBox[3], kTolerance);
   EXPECT_LE(differing, area / 400) << differing << " of " << area << " pixels differ";
 }
 
@@ -128,7 +92,7 @@ TEST_F(PlayerFlow, BackspaceInThePauseBringsTheTitleBackAndThePauseNamesIt) {
   // 440: the title from 441 to the last frame, 520.
   const std::string keys = std::string(kToTheRace) +
                            "400 Escape down\n401 Escape up\n440 Backspace down\n441 Backspace up\n";
-  const GameRun run = RunReplay(keys, {"--frames", "520", "--report", "--shot", "399:racing.png",
+  const ReplayGame run = RunReplay(keys, {"--frames", "520", "--report", "--shot", "399:racing.png",
                                    "--shot", "430:paused.png", "--shots-only"});
   dirs = {run.dir};
   ASSERT_EQ(run.status, 0) << run.output;
@@ -142,12 +106,12 @@ TEST_F(PlayerFlow, BackspaceInThePauseBringsTheTitleBackAndThePauseNamesIt) {
   RgbaImage racing, paused;
   ASSERT_TRUE(LoadRgbaImage(run.dir + "/racing.png", racing));
   ASSERT_TRUE(LoadRgbaImage(run.dir + "/paused.png", paused));
-  EXPECT_GT(DifferentPixels(racing, paused, 250, 418, 750, 446), 300);
-  EXPECT_EQ(DifferentPixels(racing, paused, 250, 450, 750, 480), 0);
+  EXPECT_GT(DifferentPixels(racing, paused, 250, 418, 750, 446, kTolerance), 300);
+  EXPECT_EQ(DifferentPixels(racing, paused, 250, 450, 750, 480, kTolerance), 0);
 }
 
 TEST_F(PlayerFlow, TheHarnessPrintsItsUsageOnHelp) {
-  const GameRun run = RunReplay("", {"--help"});
+  const ReplayGame run = RunReplay("", {"--help"});
   dirs = {run.dir};
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output.rfind("usage: tesvari-replay", 0), 0u) << run.output;

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "../replay_child.h"
+#include "test_support.h"
 #include "platform/readers/image_file.h"
 #include "ranking/ranking.h"
 
@@ -38,11 +38,6 @@ constexpr char kRoadKeys[] =
     "450 Escape down\n";
 constexpr int kRaceSetupFrame = 255;
 
-struct ReplayRun {
-  int status = -1;
-  std::string output;
-};
-
 // A working folder with the generated data, less the course model: where no model covers the
 // screen the race shows its time-of-day background.
 std::string MakeWorkFolder() {
@@ -57,32 +52,11 @@ std::string MakeWorkFolder() {
   return dir;
 }
 
-ReplayRun RunReplay(const std::string& dir, const std::vector<std::string>& extra) {
+ProgramRun RunReplay(const std::string& dir, const std::vector<std::string>& extra) {
   std::vector<std::string> args = {REPLAY_BIN, "--seed", "5", "--frames", "2000", "--keys",
                                    "keys.txt", "--report"};
   args.insert(args.end(), extra.begin(), extra.end());
-  int pipeFds[2];
-  if (::pipe(pipeFds) != 0) return {};
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(pipeFds[1], STDOUT_FILENO);
-    ::close(pipeFds[0]);
-    ExecGameIn(dir, args);
-  }
-  ::close(pipeFds[1]);
-  ReplayRun run;
-  char buffer[512];
-  for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) run.output.append(buffer, n);
-  ::close(pipeFds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
-
-std::vector<char> Bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<char>((std::istreambuf_iterator<char>(in)), {});
+  return RunProgram(dir, args, {}, std::chrono::seconds(900));
 }
 
 struct Rgb {
@@ -104,7 +78,7 @@ double MeanBrightness(const RgbaImage& image) {
 
 struct PlayedGame {
   std::string dir;
-  ReplayRun run;
+  ProgramRun run;
 };
 
 class Road : public ::testing::Test {
@@ -135,19 +109,19 @@ class Road : public ::testing::Test {
 
 TEST_F(Road, AGameFromTheTitleToARetirementAndBack) {
   const std::string& dir = road->dir;
-  const ReplayRun& run = road->run;
-  ASSERT_EQ(run.status, 0) << run.output;
+  const ProgramRun& run = road->run;
+  ASSERT_EQ(run.status, 0) << run.out;
 
   // Every screen of the road, for exactly as long as the flow says; Escape ended the game on
   // frame 450, long before the 2000 frames allowed.
   for (const char* line : {"screen=title frames=85 ", "screen=codegate frames=60 ",
                            "screen=codeselect frames=66 ", "screen=timeselect frames=67 ",
                            "screen=racesetup frames=1 ", "screen=race frames=170 "}) {
-    EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
+    EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
   }
 
   // The ball layout of the race: 100 balls in range, then zeros.
-  const std::vector<char> layout = Bytes(dir + "/excd.ex");
+  const std::string layout = ReadAll(dir + "/excd.ex");
   ASSERT_EQ(layout.size(), 3600u);
   for (int i = 0; i < 100; ++i) {
     float ball[3];
@@ -194,11 +168,11 @@ TEST_F(Road, AGameFromTheTitleToARetirementAndBack) {
 // The layout is written as the race is set up: the road's game and the game that stopped right
 // after its set-up wrote the same one.
 TEST_F(Road, TheSameSeedLaysOutTheSameBalls) {
-  ASSERT_EQ(road->run.status, 0) << road->run.output;
-  ASSERT_EQ(upToTheRace->run.status, 0) << upToTheRace->run.output;
-  const std::vector<char> a = Bytes(road->dir + "/excd.ex");
+  ASSERT_EQ(road->run.status, 0) << road->run.out;
+  ASSERT_EQ(upToTheRace->run.status, 0) << upToTheRace->run.out;
+  const std::string a = ReadAll(road->dir + "/excd.ex");
   ASSERT_EQ(a.size(), 3600u);
-  EXPECT_EQ(a, Bytes(upToTheRace->dir + "/excd.ex"));
+  EXPECT_EQ(a, ReadAll(upToTheRace->dir + "/excd.ex"));
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../replay_child.h"
+#include "test_support.h"
 
 namespace {
 

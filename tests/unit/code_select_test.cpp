@@ -10,16 +10,12 @@
 
 #include "game/fade.h"
 #include "recording_kit.h"
+#include "test_support.h"
 
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
-
-std::string I(int v) { return std::to_string(v); }
-
-const std::vector<std::string> kLoopHead = {"PresentFrame -> 0", "ProcessWindowMessages -> 0",
-                                            "ClearFrame -> 0", "SetBlendMode 0, 0"};
 
 // Enter pressed on the title at frame 2: the title hands over at 62, the gate at 122, where the
 // next screen runs its first frame.
@@ -31,11 +27,6 @@ const char kHelp[] =
     "マイコードセレクト (フォルダが共有化されているパソコンと対戦する際はかぶらないように"
     "してください。)";
 
-std::string Text(int x, int y, int font, const std::string& utf8) {
-  return "DrawFormattedText " + I(x) + ", " + I(y) + ", 0xffffff, " + I(font) + ", \"" + utf8 +
-         "\"";
-}
-
 // What the code screen draws at the given fade, with the letter measured as width w.
 std::vector<std::string> CodeScreen(const GameContext& ctx, double fade, const std::string& letter,
                                     int w) {
@@ -44,11 +35,6 @@ std::vector<std::string> CodeScreen(const GameContext& ctx, double fade, const s
   return {"SetBlendMode 2, " + I(static_cast<int>(fade * 255.0)),
           "MeasureFormattedText " + I(big) + ", \"" + shown + "\" -> " + I(w),
           Text(500 - w / 2, 270, big, shown), Text(10, 10, ctx.assets.meiryo18Font, kHelp)};
-}
-
-std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
 }
 
 // The select sounds of the run, as the frames they were started in.

@@ -118,13 +118,14 @@ TEST(DrivingTest, EngineVolumeAndPitchFollowTheModelOneFrameLate) {
   auto at = [&](const std::string& line) {
     return std::find(calls.begin(), calls.end(), line) - calls.begin();
   };
-  EXPECT_LT(at("SetSoundVolume 433, " + engine), at("SetSoundFrequency 57933, " + engine));
-  for (size_t i = 0; i < calls.size(); ++i) {
-    if (calls[i].rfind("DrawModel", 0) == 0) {
-      EXPECT_GT(static_cast<long>(i), at("SetSoundFrequency 57933, " + engine));
-      break;
-    }
-  }
+  const long frequency = at("SetSoundFrequency 57933, " + engine);
+  EXPECT_LT(at("SetSoundVolume 433, " + engine), frequency);
+  const long firstModel =
+      std::find_if(calls.begin(), calls.end(),
+                   [](const std::string& line) { return line.rfind("DrawModel ", 0) == 0; }) -
+      calls.begin();
+  ASSERT_LT(firstModel, static_cast<long>(calls.size())) << "the race frame drew no model";
+  EXPECT_GT(firstModel, frequency);
 }
 
 TEST(DrivingTest, CoastingFirstFrameStillBurstsForTheFirstGear) {

@@ -13,6 +13,7 @@
 #include "race/race_steps.h"
 #include "race_test_helpers.h"
 #include "recording_kit.h"
+#include "test_support.h"
 
 namespace {
 
@@ -23,20 +24,18 @@ using ::testing::IsEmpty;
 constexpr double kStraight = -1.570796326794895;
 constexpr double kPi = 3.14159265358979;
 
-std::string N(int v) { return std::to_string(v); }
-
 std::string Image(int x, int y, double scale, double angle, int image) {
-  return "DrawImageRotated " + N(x) + ", " + N(y) + ", " + K::Num(scale) + ", " + K::Num(angle) +
-         ", " + N(image) + ", 1, 0";
+  return "DrawImageRotated " + I(x) + ", " + I(y) + ", " + K::Num(scale) + ", " + K::Num(angle) +
+         ", " + I(image) + ", 1, 0";
 }
 std::string Blend(int mode, int parameter) {
-  return "SetBlendMode " + N(mode) + ", " + N(parameter);
+  return "SetBlendMode " + I(mode) + ", " + I(parameter);
 }
 std::string Measure(int font, const std::string& text, int width) {
-  return "MeasureFormattedText " + N(font) + ", \"" + text + "\" -> " + N(width);
+  return "MeasureFormattedText " + I(font) + ", \"" + text + "\" -> " + I(width);
 }
 std::string White(int x, int y, int font, const std::string& text) {
-  return "DrawFormattedText " + N(x) + ", " + N(y) + ", 0xffffff, " + N(font) + ", \"" + text +
+  return "DrawFormattedText " + I(x) + ", " + I(y) + ", 0xffffff, " + I(font) + ", \"" + text +
          "\"";
 }
 
@@ -57,7 +56,7 @@ void PutCarOnCourse(GameRun& run, Vec3 pos) {
 // The loop head, sky and 3D scene of a race frame with no balls, the car standing at car.
 std::vector<std::string> SceneLines(GameContext& ctx, Vec3 car, const char* sky, bool camera) {
   const Assets& a = ctx.assets;
-  const std::string c = N(a.carModel), map = N(a.shadowMap), spot = N(a.spotLight);
+  const std::string c = I(a.carModel), map = I(a.shadowMap), spot = I(a.spotLight);
   std::vector<std::string> lines = {"PresentFrame -> 0", "ProcessWindowMessages -> 0",
                                     "ClearFrame -> 0", Blend(0, 0),
                                     std::string("DrawRectangle 0, 0, 1000, 600, ") + sky + ", 1"};
@@ -78,7 +77,7 @@ std::vector<std::string> SceneLines(GameContext& ctx, Vec3 car, const char* sky,
       "DrawModel " + c,
       "EndShadowMapPass",
       "UseShadowMap 0, " + map,
-      "DrawModel " + N(a.stageModel),
+      "DrawModel " + I(a.stageModel),
       "SetShadowArea " + map + ", " + K::V(MakeVec3(car.x - 1000, -1, car.z - 1000)) + ", " +
           K::V(MakeVec3(car.x + 1000, 300, car.z + 1000)),
       "DrawModel " + c,
@@ -264,7 +263,7 @@ TEST(Hud, SpeedTextAndBar) {
     EXPECT_EQ(Starting(calls, "DrawImageRotated ").size(), 6u + bar.size()) << c.speed;
     std::vector<std::string> drawn;
     for (const std::string& line : calls) {
-      if (line.find(", 510, 1, 0, " + N(a.sImage) + ", 1, 0") != std::string::npos) drawn.push_back(line);
+      if (line.find(", 510, 1, 0, " + I(a.sImage) + ", 1, 0") != std::string::npos) drawn.push_back(line);
     }
     EXPECT_THAT(drawn, ElementsAreArray(bar)) << "speed " << c.speed;
     if (c.pieces == 29) {
@@ -447,7 +446,7 @@ TEST(Hud, HitFlashFadesAndRocks) {
   ctx.race.chimePlayed[0] = 1;
   ctx.race.hitFlash = 255.0;  // as a ball hit leaves it
   const std::string flashImage = ", 0.8, ";
-  const std::string tail = ", " + N(ctx.assets.colImage) + ", 1, 0";
+  const std::string tail = ", " + I(ctx.assets.colImage) + ", 1, 0";
   int lastParameter = 256, zeroFrame = 0, turns = 0;
   double lastAngle = 0.0;
   for (int f = 1; f <= 90; ++f) {
@@ -494,7 +493,7 @@ TEST(Hud, DrawnEveryFrameWhilePausedAndAfterTheEnd) {
     EXPECT_THAT(run.kit.Calls(f, "DrawImageRotated"),
                 ::testing::Contains(Image(700, 180, 0.8, 0.0, ctx.assets.colImage)))
         << "frame " << f;
-    EXPECT_EQ(Starting(run.kit.Calls(f), "MeasureFormattedText " + N(ctx.assets.centuryGothic40Font)).size(), 1u)
+    EXPECT_EQ(Starting(run.kit.Calls(f), "MeasureFormattedText " + I(ctx.assets.centuryGothic40Font)).size(), 1u)
         << "frame " << f;
   }
   EXPECT_EQ(ctx.race.paused, 1);

@@ -15,14 +15,13 @@
 #include "race_test_helpers.h"
 #include "ranking/ranking_journal.h"
 #include "recording_kit.h"
+#include "test_support.h"
 
 namespace {
 
 using ::testing::Contains;
 using ::testing::HasSubstr;
 using ::testing::Not;
-
-std::string I(int v) { return std::to_string(v); }
 
 // The road of a first game: Enter on the title at 3 (the gate from 63, the code screen from
 // 123), Enter on the code screen at 130 (the time of day from 190), Right three times (evening),

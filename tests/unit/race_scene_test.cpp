@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "race/race_steps.h"
 #include "race_test_helpers.h"
 #include "recording_kit.h"
+#include "test_support.h"
 
 namespace {
 
@@ -21,8 +23,6 @@ using ::testing::ElementsAreArray;
 constexpr double kStraight = -1.570796326794895;  // heading down the course, along +Z
 constexpr double kPi = 3.14159265358979;
 constexpr double kElevation = 1.3962634015954623;  // 80 degrees
-
-std::string N(int v) { return std::to_string(v); }
 
 // A race already past the start line, the car standing at pos facing down the course, with no
 // balls unless a test adds some.
@@ -43,8 +43,8 @@ void PutCarOnCourse(GameRun& run, Vec3 pos, double heading = kStraight) {
 // The calls from the first scene call up to the car's last draw, with each ball's placement
 // folded into its draw, so that the order of the passes can be read at a glance.
 std::vector<std::string> ScenePart(const GameRun& run, GameContext& ctx, int frame) {
-  const std::string ball = N(ctx.assets.ballModel);
-  const std::string lastCar = "DrawModel " + N(ctx.assets.carModel);
+  const std::string ball = I(ctx.assets.ballModel);
+  const std::string lastCar = "DrawModel " + I(ctx.assets.carModel);
   std::vector<std::string> out;
   bool inScene = false;
   for (const std::string& line : RaceOutput(run, ctx, frame)) {
@@ -63,11 +63,16 @@ std::vector<std::string> ScenePart(const GameRun& run, GameContext& ctx, int fra
   return out;
 }
 
-// The camera's yaw after one more frame, kept as a float as the game keeps it.
-float NextYaw(float yaw, double heading) {
-  yaw = static_cast<float>(static_cast<double>(yaw) + (heading + kPi) / 9.0);
-  return static_cast<float>(static_cast<double>(yaw) * 0.9);
-}
+// The chase camera's yaw on the straight from a yaw of 0, after the frames named: each frame
+// adds a ninth of (heading + pi) in double precision and rounds to float, then takes 0.9 of that
+// and rounds again. Worked out apart from the game (Python, floats rounded through struct); it
+// settles a little short of pi/2, where the rounding stops it.
+struct YawAt {
+  int frame;
+  float yaw;
+};
+constexpr YawAt kStraightYaws[] = {
+    {1, 0x1.41b2f6p-3f}, {2, 0x1.319d38p-2f}, {30, 0x1.8113cap+0f}, {150, 0x1.921fa8p+0f}};
 
 std::string CameraLine(float yaw, Vec3 car) {
   return "SetCameraLookAt " + K::V(SphericalOffset(yaw, kElevation, 1000.0, car)) + ", " +
@@ -96,6 +101,26 @@ LookAt ParseLookAt(const std::string& line) {
   return l;
 }
 
+// The camera's yaw as the frame's SetCameraLookAt shows it: the angle of the camera round its
+// target, (cos h, -sin h) in x and z, in 0..2 pi.
+double YawSeen(const std::string& lookAt) {
+  const LookAt l = ParseLookAt(lookAt);
+  const double h = std::atan2(-(static_cast<double>(l.pos.z) - l.target.z),
+                              static_cast<double>(l.pos.x) - l.target.x);
+  return h < 0.0 ? h + 2.0 * kPi : h;
+}
+
+// The camera takes a tenth of the angle left to the side opposite the heading each frame: the
+// yaws seen in frames 1.. against the yaw it started from.
+void ExpectFollows(const std::vector<double>& seen, double start, double heading) {
+  const double goal = heading + kPi;
+  double left = goal - start;
+  for (size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_NEAR(goal - seen[i], 0.9 * left, 1e-5) << "frame " << i + 1;
+    left = goal - seen[i];
+  }
+}
+
 Vec3 ParseModelPosition(const std::string& line) {
   Vec3 v{};
   int model = 0;
@@ -117,10 +142,11 @@ TEST(RaceScene, FrameDrawsSkyCameraCarHeadlightAndBothPassesInOrder) {
   run.RunToFrame(1);
 
   const Assets& a = ctx.assets;
-  const std::string car = N(a.carModel);
-  const std::string map = N(a.shadowMap);
-  const std::string spot = N(a.spotLight);
-  const float yaw = NextYaw(0.0f, kStraight);
+  const std::string car = I(a.carModel);
+  const std::string map = I(a.shadowMap);
+  const std::string spot = I(a.spotLight);
+  const float yaw = kStraightYaws[0].yaw;
+  ASSERT_EQ(ctx.cameraYaw, yaw);
   const std::vector<std::string> expected = {
       "DrawRectangle 0, 0, 1000, 600, 0x643200, 1",
       CameraLine(yaw, MakeVec3(500, 10, 2000)),
@@ -138,7 +164,7 @@ TEST(RaceScene, FrameDrawsSkyCameraCarHeadlightAndBothPassesInOrder) {
       "UseShadowMap 0, " + map,
       "ball",
       "ball",
-      "DrawModel " + N(a.stageModel),
+      "DrawModel " + I(a.stageModel),
       "SetShadowArea " + map + ", (-500, -1, 1000), (1500, 300, 3000)",
       "DrawModel " + car,
   };
@@ -176,14 +202,23 @@ TEST(RaceScene, CameraSettlesHighBehindACarStandingOnTheStraight) {
   GameContext& ctx = run.ctx();
   const Vec3 car = MakeVec3(500, 10, 3000);
   PutCarOnCourse(run, car);
-  float yaw = 0.0f;
+  std::vector<double> seen;
+  const YawAt* pinned = std::begin(kStraightYaws);
   for (int f = 1; f <= 150; ++f) {
     run.RunToFrame(f);
-    yaw = NextYaw(yaw, kStraight);
-    ASSERT_THAT(run.kit.Calls(f, "SetCameraLookAt"), ElementsAreArray({CameraLine(yaw, car)}))
+    // One camera a frame, placed round the car at the yaw the game keeps.
+    ASSERT_THAT(run.kit.Calls(f, "SetCameraLookAt"),
+                ElementsAreArray({CameraLine(ctx.cameraYaw, car)}))
         << "frame " << f;
-    ASSERT_EQ(ctx.cameraYaw, yaw) << "frame " << f;
+    seen.push_back(YawSeen(run.kit.Calls(f, "SetCameraLookAt")[0]));
+    if (pinned != std::end(kStraightYaws) && pinned->frame == f) {
+      EXPECT_EQ(ctx.cameraYaw, pinned->yaw) << "frame " << f;
+      ++pinned;
+    }
   }
+  ExpectFollows(seen, 0.0, kStraight);
+  // After 30 frames about 4 % of the first swing is left.
+  EXPECT_NEAR((kPi / 2 - seen[29]) / (kPi / 2), std::pow(0.9, 30), 1e-4);
   // 1000 units away at 80 degrees, opposite the heading: above the car and a little behind.
   const LookAt l = ParseLookAt(run.kit.Calls(150, "SetCameraLookAt")[0]);
   EXPECT_NEAR(l.pos.x - car.x, 0.0, 0.01);
@@ -203,7 +238,7 @@ TEST(RaceScene, CameraLooksAtWhereTheCarStoodLastFrame) {
   for (int f = 2; f <= 120; ++f) {
     const LookAt l = ParseLookAt(run.kit.Calls(f, "SetCameraLookAt").at(0));
     const Vec3 drawnBefore = ParseModelPosition(
-        CallsStarting(run, f - 1, "SetModelPosition " + N(ctx.assets.carModel) + ",").at(0));
+        CallsStarting(run, f - 1, "SetModelPosition " + I(ctx.assets.carModel) + ",").at(0));
     ASSERT_EQ(K::V(l.target), K::V(drawnBefore)) << "frame " << f;
   }
   // The car moves on down the course and the camera hangs behind it all the way.
@@ -221,30 +256,42 @@ TEST(RaceScene, CameraSwingsRoundBehindATurnedCar) {
   const Vec3 car = MakeVec3(500, 10, 3000);
   PutCarOnCourse(run, car, 0.0);
   ctx.cameraYaw = 1.5707964f;
-  float yaw = 1.5707964f;
+  std::vector<double> seen;
   for (int f = 1; f <= 120; ++f) {
     run.RunToFrame(f);
-    yaw = NextYaw(yaw, 0.0);
-    ASSERT_THAT(run.kit.Calls(f, "SetCameraLookAt"), ElementsAreArray({CameraLine(yaw, car)}))
+    ASSERT_THAT(run.kit.Calls(f, "SetCameraLookAt"),
+                ElementsAreArray({CameraLine(ctx.cameraYaw, car)}))
         << "frame " << f;
+    seen.push_back(YawSeen(run.kit.Calls(f, "SetCameraLookAt")[0]));
   }
+  ExpectFollows(seen, 1.5707964f, 0.0);
+  EXPECT_EQ(ctx.cameraYaw, 0x1.921f86p+1f);  // worked out as kStraightYaws are
   const LookAt l = ParseLookAt(run.kit.Calls(120, "SetCameraLookAt")[0]);
   EXPECT_NEAR(l.pos.x - car.x, -173.6, 0.05);
   EXPECT_NEAR(l.pos.z - car.z, 0.0, 0.05);
 }
 
+// Paused from the end of frame 5 to the end of frame 12, the camera stands still for those seven
+// frames and then goes on as a race that was never paused, seven frames behind it.
 TEST(RaceScene, PauseFreezesTheCameraFromTheNextFrameAndResumeContinues) {
+  const Vec3 car = MakeVec3(500, 10, 3000);
+  GameRun steady;
+  PutCarOnCourse(steady, car);
+  std::vector<float> steadyYaw = {0.0f};  // by frame
+  for (int f = 1; f <= 20; ++f) {
+    steady.RunToFrame(f);
+    steadyYaw.push_back(steady.ctx().cameraYaw);
+  }
+
   GameRun run;
   GameContext& ctx = run.ctx();
-  const Vec3 car = MakeVec3(500, 10, 3000);
   PutCarOnCourse(run, car);
   run.kit.HoldKey(kKeyEscape, 5, 5);    // pause at the end of frame 5
   run.kit.HoldKey(kKeyEscape, 12, 12);  // resume at the end of frame 12
-  float yaw = 0.0f;
   for (int f = 1; f <= 20; ++f) {
     run.RunToFrame(f);
     const bool frozen = f >= 6 && f <= 12;
-    if (!frozen) yaw = NextYaw(yaw, kStraight);
+    const float yaw = steadyYaw[f <= 5 ? f : frozen ? 5 : f - 7];
     if (frozen) {
       EXPECT_TRUE(run.kit.Calls(f, "SetCameraLookAt").empty()) << "frame " << f;
     } else {
@@ -255,6 +302,7 @@ TEST(RaceScene, PauseFreezesTheCameraFromTheNextFrameAndResumeContinues) {
     // The scene is drawn every frame, paused or not.
     EXPECT_EQ(run.kit.CountCalls(f, "DrawModel"), 3) << "frame " << f;
   }
+  EXPECT_NE(steadyYaw[13], steadyYaw[6]) << "the camera was still swinging round";
 }
 
 TEST(RaceScene, ShadowBoxIsSetAroundThisFramesCarForTheNextPass) {
@@ -264,8 +312,8 @@ TEST(RaceScene, ShadowBoxIsSetAroundThisFramesCarForTheNextPass) {
   run.kit.HoldKey(kKeyLeftShift, 1);
   run.kit.HoldKey(kKeyRight, 10, 30);  // some steering so that x moves too
   run.RunToFrame(60);
-  const std::string car = N(ctx.assets.carModel);
-  const std::string map = N(ctx.assets.shadowMap);
+  const std::string car = I(ctx.assets.carModel);
+  const std::string map = I(ctx.assets.shadowMap);
   for (int f = 1; f <= 60; ++f) {
     const std::vector<std::string>& calls = run.kit.Calls(f);
     const Vec3 p = ParseModelPosition(CallsStarting(run, f, "SetModelPosition " + car + ",").at(0));
@@ -278,7 +326,7 @@ TEST(RaceScene, ShadowBoxIsSetAroundThisFramesCarForTheNextPass) {
       return std::find(calls.begin(), calls.end(), line) - calls.begin();
     };
     EXPECT_LT(at("EndShadowMapPass"), at(area)) << "frame " << f;
-    EXPECT_LT(at("DrawModel " + N(ctx.assets.stageModel)), at(area)) << "frame " << f;
+    EXPECT_LT(at("DrawModel " + I(ctx.assets.stageModel)), at(area)) << "frame " << f;
   }
   EXPECT_GT(ctx.race.carPos.z, 200.0f);
   EXPECT_NE(ctx.race.carPos.x, 500.0f);
@@ -301,8 +349,8 @@ TEST(RaceScene, CarAndHeadlightFollowPositionAndHeading) {
     PutCarOnCourse(run, c.pos, c.heading);
     ctx.race.paused = 1;  // nothing moves, the scene is still drawn
     run.RunToFrame(1);
-    const std::string car = N(ctx.assets.carModel);
-    const std::string spot = N(ctx.assets.spotLight);
+    const std::string car = I(ctx.assets.carModel);
+    const std::string spot = I(ctx.assets.spotLight);
     const float h = static_cast<float>(c.heading);
     EXPECT_THAT(run.kit.Calls(1, "SetModelPosition"), ElementsAreArray({"SetModelPosition " + car + ", " + K::V(c.pos)}));
     EXPECT_THAT(run.kit.Calls(1, "SetModelRotation"),

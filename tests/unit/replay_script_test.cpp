@@ -1,8 +1,11 @@
 // The replay harness's key script, command line and frame report.
 #include <gtest/gtest.h>
 
-#include "game/game_context.h"
+#include <iterator>
+#include <string>
+
 #include "app/replay_script.h"
+#include "game/game_context.h"
 
 namespace {
 
@@ -33,19 +36,33 @@ TEST(KeyScript, KeysKeepTheirStateUntilChanged) {
   }
 }
 
-// The keys the game added beside the original ones, by their PC scan codes.
-TEST(KeyScript, TakesUpRAndF1) {
+// Every name a script may use reaches the game as that key and no other: each key pressed
+// alone, on a frame of its own, reads as held there while every other key reads as released.
+TEST(KeyScript, EachNameHoldsItsOwnKey) {
+  struct Name {
+    const char* name;
+    int key;
+  };
+  const Name names[] = {
+      {"Escape", kKeyEscape}, {"Backspace", kKeyBackspace}, {"Enter", kKeyEnter},
+      {"LShift", kKeyLeftShift}, {"B", kKeyB}, {"Left", kKeyLeft}, {"Right", kKeyRight},
+      {"Up", kKeyUp}, {"R", kKeyR}, {"F1", kKeyF1},
+  };
+  std::string script;
+  for (size_t i = 0; i < std::size(names); ++i) {
+    const std::string frame = std::to_string(2 * i + 1);
+    script += frame + " " + names[i].name + " down\n" + std::to_string(2 * i + 2) + " " +
+              names[i].name + " up\n";
+  }
   KeyScript keys;
   std::string error;
-  ASSERT_TRUE(keys.Parse("4 Up down\n5 R down\n6 F1 down\n7 Up up\n", error)) << error;
-  EXPECT_TRUE(keys.IsDown(kKeyUp, 4));
-  EXPECT_FALSE(keys.IsDown(kKeyUp, 7));
-  EXPECT_TRUE(keys.IsDown(kKeyR, 5));
-  EXPECT_TRUE(keys.IsDown(kKeyF1, 6));
-  EXPECT_FALSE(keys.IsDown(kKeyF1, 5));
-  EXPECT_EQ(kKeyUp, 200);
-  EXPECT_EQ(kKeyR, 19);
-  EXPECT_EQ(kKeyF1, 59);
+  ASSERT_TRUE(keys.Parse(script, error)) << error;
+  for (size_t i = 0; i < std::size(names); ++i) {
+    for (const Name& other : names) {
+      EXPECT_EQ(keys.IsDown(other.key, static_cast<long>(2 * i + 1)), &other == &names[i])
+          << names[i].name << " pressed, " << other.name << " read";
+    }
+  }
 }
 
 TEST(KeyScript, TheLaterLineWinsWithinAFrameEvenWhenWrittenOutOfOrder) {

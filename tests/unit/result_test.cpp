@@ -16,6 +16,7 @@
 
 #include "race/race.h"
 #include "recording_kit.h"
+#include "test_support.h"
 
 namespace {
 
@@ -27,9 +28,8 @@ constexpr int kOurCode = 3;    // "C"
 constexpr int kOtherCode = 5;  // "E", the times already stored
 constexpr unsigned kWhite = 0xffffff, kGreen = 0x00ff00, kRed = 0xff0000;
 
-std::string N(int v) { return std::to_string(v); }
 std::string Blend(int mode, int parameter) {
-  return "SetBlendMode " + N(mode) + ", " + N(parameter);
+  return "SetBlendMode " + I(mode) + ", " + I(parameter);
 }
 
 // One centred result text: its font, line, colour, what it reads and the width the kit gives.
@@ -105,10 +105,10 @@ void FinishRace(GameRun& run, double clock) {
 // and the driving's sounds, up to the unbinding of the shadow map that closes the frame.
 std::vector<std::string> ResultPart(GameRun& run, int frame) {
   const Assets& a = run.ctx().assets;
-  const std::string pause = "DrawImageRotated 500, 300, 1, 0, " + N(a.pauseImage) + ",";
-  const std::vector<std::string> driving = {"StartSound " + N(a.checkSound) + ", 1, 1",
-                                            "StartSound " + N(a.clearSound) + ", 1, 1",
-                                            "StartSound " + N(a.tickSound) + ", 1, 1"};
+  const std::string pause = "DrawImageRotated 500, 300, 1, 0, " + I(a.pauseImage) + ",";
+  const std::vector<std::string> driving = {"StartSound " + I(a.checkSound) + ", 1, 1",
+                                            "StartSound " + I(a.clearSound) + ", 1, 1",
+                                            "StartSound " + I(a.tickSound) + ", 1, 1"};
   std::vector<std::string> all = run.kit.Output(frame);
   std::vector<std::string> out;
   bool afterHud = false;
@@ -152,16 +152,16 @@ std::vector<std::string> ResultLines(GameRun& run, int veilFrame, int promptFram
     const int font = t.font == 50 ? a.meiryo50Font : a.meiryo21Font;
     // Centred with the width halved in double precision, then truncated toward zero.
     const int x = static_cast<int>(500.0 - t.width / 2.0);
-    lines.push_back("MeasureFormattedText " + N(font) + ", \"" + t.text + "\" -> " + N(t.width));
-    lines.push_back("DrawFormattedText " + N(x) + ", " + N(t.y) + ", " + K::Hex(t.color) + ", " +
-                    N(font) + ", \"" + t.text + "\"");
+    lines.push_back("MeasureFormattedText " + I(font) + ", \"" + t.text + "\" -> " + I(t.width));
+    lines.push_back("DrawFormattedText " + I(x) + ", " + I(t.y) + ", " + K::Hex(t.color) + ", " +
+                    I(font) + ", \"" + t.text + "\"");
   }
   lines.push_back(Blend(2, PromptParameter(promptFrames)));
-  lines.push_back("DrawImageRotated 500, 480, 1, 0, " + N(a.bretImage) + ", 1, 0");
+  lines.push_back("DrawImageRotated 500, 480, 1, 0, " + I(a.bretImage) + ", 1, 0");
   lines.push_back(Blend(0, 0));
   if (leaving) {
-    lines.push_back("StartSound " + N(a.confirmSound) + ", 1, 1");
-    lines.push_back("StopSound " + N(a.engineSound));
+    lines.push_back("StartSound " + I(a.confirmSound) + ", 1, 1");
+    lines.push_back("StopSound " + I(a.engineSound));
   }
   return lines;
 }
@@ -433,7 +433,7 @@ TEST(Result, LeavingResetsTheRaceAndKeepsWhatCarriesOver) {
   EXPECT_EQ(r.paused, 0);
   EXPECT_EQ(r.pauseOverlay, 0.0);
   EXPECT_THAT(run.kit.Calls(3, "StopSound"),
-              ElementsAreArray({"StopSound " + N(ctx.assets.engineSound)}));
+              ElementsAreArray({"StopSound " + I(ctx.assets.engineSound)}));
   EXPECT_DOUBLE_EQ(ctx.blinkPhase, blinkBefore + 0.34906585039886556);
 
   // Kept: the result's own values, the prompt's phase and what the driving carries over.

@@ -96,25 +96,22 @@ TEST(StartUp, CallsTheKitInTheGamesOrderAndKeepsEachHandle) {
   EXPECT_EQ(a.gearImages[4], 0);
 }
 
-TEST(StartUp, GivesEveryStartValueItsPlace) {
+// A run begins on the title, with no player code chosen and thirty empty places. The other
+// start values are checked by what they do: the screen's size by SetScreenMode above, the fade
+// from black and the music switched on by the title's first frames (Title.*), the course's
+// length, the speed law and the engine's rate by the drives (DrivingTest.*), the hundred balls by
+// the race set-up (RaceSetupTest.*).
+TEST(StartUp, BeginsARunOnTheTitleWithNoCodeAndThirtyEmptyPlaces) {
   GameRun run;
   const GameContext& ctx = run.ctx();
-
   EXPECT_EQ(ctx.screenState, kTitle);
-  EXPECT_EQ(ctx.fade, 0.0);
-  EXPECT_EQ(ctx.musicOn, 1);
-  EXPECT_EQ(ctx.screenWidth, 1000.0);
-  EXPECT_EQ(ctx.screenHeight, 600.0);
-  EXPECT_EQ(ctx.race.engineBaseFreq, 44100.0);
-  EXPECT_EQ(ctx.race.courseLength, 10000.0);
-  EXPECT_EQ(ctx.race.ballCount, 100);
-  EXPECT_EQ(ctx.race.maxSpeed, 18.0);
-  EXPECT_EQ(ctx.race.accel, 0.1);
-  EXPECT_EQ(ctx.rankPlaces, 30);
-  EXPECT_EQ(ctx.playerCode, 0);
+  EXPECT_FALSE(HasPlayerCode(ctx));
   EXPECT_STREQ(ctx.playerCodeText, "");
   EXPECT_EQ(CountEntries(ctx.ranking), 0);
-  EXPECT_EQ(ctx.ranking.rankCode[29], 30);
+  for (int i = 0; i < kRankPlaces; ++i) {
+    EXPECT_EQ(ctx.ranking.rankTime[i], 99999.0) << "place " << i + 1;
+    EXPECT_EQ(ctx.ranking.rankCode[i], 30) << "place " << i + 1;
+  }
 }
 
 TEST(StartUp, FillsTheTextTablesAsShiftJisBytes) {

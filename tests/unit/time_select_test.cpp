@@ -12,6 +12,7 @@
 
 #include "game/fade.h"
 #include "recording_kit.h"
+#include "test_support.h"
 #include "game/lighting.h"
 #include "screens/screens.h"
 
@@ -20,27 +21,12 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
-std::string I(int v) { return std::to_string(v); }
-
-const std::vector<std::string> kLoopHead = {"PresentFrame -> 0", "ProcessWindowMessages -> 0",
-                                            "ClearFrame -> 0", "SetBlendMode 0, 0"};
-
 // With a code already chosen, Enter on the title at frame 2 leads through the gate to the time
 // screen's first frame at 122.
 constexpr int kFirstTimeFrame = 122;
 
 const char* const kNames[6] = {"ランダム", "早朝", "昼", "夕方", "真夜中", "明け方"};
 const char kHelp[] = "タイムセレクト（なにを選択してもいいです。光や影が変わります。）";
-
-std::string Text(int x, int y, int font, const std::string& utf8) {
-  return "DrawFormattedText " + I(x) + ", " + I(y) + ", 0xffffff, " + I(font) + ", \"" + utf8 +
-         "\"";
-}
-
-std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
 
 // A run that has reached the time screen's first frame (frame 122).
 struct TimeRun {

@@ -14,6 +14,7 @@
 #include "game/fade.h"
 #include "game/game_math.h"
 #include "recording_kit.h"
+#include "test_support.h"
 
 namespace {
 
@@ -22,11 +23,6 @@ using ::testing::ElementsAreArray;
 
 constexpr double kOneDegree = 0.017453292519943278;
 constexpr double kThirtyDegrees = 0.5235987755982984;
-
-std::string I(int v) { return std::to_string(v); }
-
-const std::vector<std::string> kLoopHead = {"PresentFrame -> 0", "ProcessWindowMessages -> 0",
-                                            "ClearFrame -> 0", "SetBlendMode 0, 0"};
 
 // One ranking entry as another PC (or an earlier run) stored it.
 struct Entry {
@@ -63,11 +59,6 @@ void StoreFromAnotherProcess(const std::string& path, int code, const char* time
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-}
-
-std::string Text(int x, int y, int font, const std::string& utf8) {
-  return "DrawFormattedText " + I(x) + ", " + I(y) + ", 0xffffff, " + I(font) + ", \"" + utf8 +
-         "\"";
 }
 
 // The thirty board lines for the given entries, then the twenty-six code lines.
@@ -228,11 +219,6 @@ std::vector<std::string> TitleOutput(const GameContext& ctx, const TitleLook& f,
                 I(labelWidth));
   out.push_back(Text(850 - labelWidth / 2, 540, a.meiryo30Font, label));
   return out;
-}
-
-std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
 }
 
 TEST(Title, FirstFrameDrawsEverythingAtFadeZeroButTheMusicLabel) {

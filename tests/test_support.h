@@ -1,0 +1,227 @@
+// test_support.h -- what many tests share: the recording kit's log lines, files read and written
+// whole, and the real game run as a program in a scratch folder of its own.
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+// ---- The recording kit's log lines --------------------------------------------------------
+
+// A number as the log shows it.
+inline std::string I(int v) { return std::to_string(v); }
+
+// The four calls every frame begins with: the loop head, then the blending set back to none.
+inline const std::vector<std::string> kLoopHead = {
+    "PresentFrame -> 0", "ProcessWindowMessages -> 0", "ClearFrame -> 0", "SetBlendMode 0, 0"};
+
+// A white text drawn at (x, y) in a font, as the log shows it (the text in UTF-8).
+inline std::string Text(int x, int y, int font, const std::string& utf8) {
+  return "DrawFormattedText " + I(x) + ", " + I(y) + ", 0xffffff, " + I(font) + ", \"" + utf8 +
+         "\"";
+}
+
+// The lines of a, then those of b.
+inline std::vector<std::string> Concat(std::vector<std::string> a,
+                                       const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// ---- Files, read and written whole --------------------------------------------------------
+
+// The bytes of a file; empty where there is none.
+inline std::string ReadAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+inline void WriteAll(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+// The lines of a text, without their line ends.
+inline std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// ---- The real game run as a program -------------------------------------------------------
+
+// A scratch folder under /tmp for one game, removed with everything in it when it goes.
+class ScratchFolder {
+ public:
+  // what names the folder (/tmp/tesvari-WHAT-XXXXXX), for whoever finds one left behind.
+  explicit ScratchFolder(const std::string& what) {
+    std::string pattern = "/tmp/tesvari-" + what + "-XXXXXX";
+    if (::mkdtemp(pattern.data()) != nullptr) dir_ = pattern;
+  }
+  ~ScratchFolder() {
+    std::error_code ec;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  // Empty where the folder could not be made.
+  const std::filesystem::path& dir() const { return dir_; }
+  std::filesystem::path operator/(const std::string& name) const { return dir_ / name; }
+  // The generated data as the game looks it up there: dataQV/ a link to the build's.
+  void LinkData(const std::filesystem::path& dataFolder) const {
+    std::filesystem::create_directory_symlink(dataFolder, dir_ / "dataQV");
+  }
+
+ private:
+  std::filesystem::path dir_;
+};
+
+// Mesa's software renderer draws in the game's own thread: with several games on two cores its
+// helper threads only add switching, and the picture is the same.
+inline void DrawInTheGamesOwnThread() { ::setenv("LP_NUM_THREADS", "0", 1); }
+
+// In a forked child: enters dir and runs args (args[0] is the program) there. Never returns; the
+// child ends with 127 when the program cannot start.
+[[noreturn]] inline void ExecIn(const std::string& dir, std::vector<std::string> args) {
+  if (::chdir(dir.c_str()) != 0) ::_exit(127);
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  ::execv(argv[0], argv.data());
+  ::_exit(127);
+}
+
+// ExecIn for the game: it draws in its own thread.
+[[noreturn]] inline void ExecGameIn(const std::string& dir, std::vector<std::string> args) {
+  DrawInTheGamesOwnThread();
+  ExecIn(dir, std::move(args));
+}
+
+struct ProgramRun {
+  bool ended = false;  // by itself, before the hang guard stopped it
+  int status = -1;     // its exit status, or 128 + the signal that ended it
+  std::string out, err;
+};
+
+// Runs args (args[0] is the program) in dir and waits for it to end; stdout and stderr are kept in
+// files beside dir while it runs. A game draws in its own thread unless `prepare`, which runs in
+// the child just before the program (its environment, its limits; it may end the child with
+// 125), says otherwise. A program still running
+// after `patience` is killed: a hang guard, far beyond what a loaded machine needs, never a
+// speed test.
+inline ProgramRun RunProgram(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                             const std::function<void()>& prepare = {},
+                             std::chrono::seconds patience = std::chrono::seconds(120)) {
+  const std::filesystem::path outFile = dir.string() + ".out", errFile = dir.string() + ".err";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0 || err < 0) ::_exit(125);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    DrawInTheGamesOwnThread();
+    if (prepare) prepare();
+    ExecIn(dir.string(), args);
+  }
+  ProgramRun run;
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  int wstatus = 0;
+  for (;;) {
+    if (::waitpid(pid, &wstatus, WNOHANG) == pid) {
+      run.ended = true;
+      break;
+    }
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &wstatus, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  run.out = ReadAll(outFile);
+  run.err = ReadAll(errFile);
+  std::error_code ec;
+  std::filesystem::remove(outFile, ec);
+  std::filesystem::remove(errFile, ec);
+  return run;
+}
+
+// Starts the replay harness with the original texts: the desktop's language settings are
+// dropped, so that every picture is the original game's.
+inline void WithTheOriginalTexts() {
+  for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) ::unsetenv(name);
+}
+
+// A game of the replay harness (replay: its path) in a new folder under /tmp beside the generated
+// data (dataFolder, linked as dataQV/), its key script in keys.txt there, run with the arguments
+// given after the harness's own `--keys keys.txt`, the original texts and then `prepare`'s
+// settings. The folder stays for the test to read what the game left there; the test removes it.
+struct ReplayGame {
+  int status = -1;     // as ProgramRun's; -1 where the folder could not be made
+  std::string output;  // what the harness printed on stdout
+  std::string dir;
+};
+
+inline ReplayGame PlayReplay(const std::string& replay, const std::filesystem::path& dataFolder,
+                             const std::string& keys, const std::vector<std::string>& args,
+                             const std::function<void()>& prepare = {}) {
+  ReplayGame game;
+  std::string pattern = "/tmp/tesvari-replay-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) return game;
+  game.dir = pattern;
+  std::filesystem::create_directory_symlink(dataFolder, game.dir + "/dataQV");
+  std::ofstream(game.dir + "/keys.txt") << keys;
+  std::vector<std::string> command = {replay, "--keys", "keys.txt"};
+  command.insert(command.end(), args.begin(), args.end());
+  // A game of a thousand frames takes a minute on a loaded machine: the guard is far beyond.
+  const ProgramRun run = RunProgram(
+      game.dir, command,
+      [&] {
+        WithTheOriginalTexts();
+        if (prepare) prepare();
+      },
+      std::chrono::seconds(900));
+  game.status = run.status;
+  game.output = run.out;
+  return game;
+}
+
+// ---- Pictures -----------------------------------------------------------------------------
+
+// Pixels of the rectangle [x0, x1) x [y0, y1) of two pictures of one size (RGBA rows, top first:
+// anything with width and pixels) whose colour differs by more than `tolerance` in a channel.
+template <typename Picture>
+int DifferentPixels(const Picture& a, const Picture& b, int x0, int y0, int x1, int y1,
+                    int tolerance = 0) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      const size_t i = (static_cast<size_t>(y) * a.width + x) * 4;
+      bool differs = false;
+      for (int c = 0; c < 3; ++c) {
+        const int step = static_cast<int>(a.pixels[i + c]) - static_cast<int>(b.pixels[i + c]);
+        differs = differs || step > tolerance || -step > tolerance;
+      }
+      n += differs ? 1 : 0;
+    }
+  }
+  return n;
+}
