@@ -6,10 +6,6 @@ namespace {
 constexpr int kPanelVeil = 216;  // the picture stays faintly visible under the panel
 constexpr int kRowStep = 30;
 
-bool AddedKeyDown(GameContext& ctx, int keyCode) {
-  return ctx.addedKeys != nullptr && ctx.addedKeys->IsAddedKeyDown(keyCode) != 0;
-}
-
 // While the panel is up or the next race is on its way, the screens get no key.
 bool KeysHeldBack(const GameContext& ctx) { return ctx.controlsShown == 1 || ctx.raceAgain == 1; }
 
@@ -78,7 +74,7 @@ bool KeyHeld(GameContext& ctx, int keyCode) {
 
 bool AddedKeyHeld(GameContext& ctx, int keyCode) {
   if (KeysHeldBack(ctx)) return false;
-  return AddedKeyDown(ctx, keyCode);
+  return ctx.kit.IsAddedKeyDown(keyCode) != 0;
 }
 
 bool BackPressed(GameContext& ctx) {
@@ -92,7 +88,7 @@ void HoldEscapeBack(GameContext& ctx) { ctx.escapeLatch = 1; }
 void ControlsPanelStep(GameContext& ctx) {
   Kit& kit = ctx.kit;
   // One press of F1 acts once however long it is held.
-  const bool f1 = AddedKeyDown(ctx, kKeyF1);
+  const bool f1 = kit.IsAddedKeyDown(kKeyF1) != 0;
   const bool f1Press = f1 && ctx.controlsKeyLatch == 0;
   ctx.controlsKeyLatch = f1 ? 1 : 0;
 

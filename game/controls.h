@@ -7,7 +7,8 @@
 // while the controls panel is up or a race again is on its way, and Escape not while the press
 // that the panel saw is still held. In those cases the kit is not asked.
 bool KeyHeld(GameContext& ctx, int keyCode);
-// The same for the keys the game added (R, Up).
+// The same for the reads the original game never made (R, Up, and its own keys where it did
+// not read them), through the kit's IsAddedKeyDown.
 bool AddedKeyHeld(GameContext& ctx, int keyCode);
 
 // Escape as the way back on the screens where the original game did not read it (the code and

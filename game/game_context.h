@@ -61,11 +61,9 @@ struct Assets {
 };
 
 struct GameContext {
-  explicit GameContext(Kit& k, AddedKeys* keys = nullptr, SettingsKeeper* kept = nullptr)
-      : kit(k), addedKeys(keys), settings(kept) {}
+  explicit GameContext(Kit& k, SettingsKeeper* kept = nullptr) : kit(k), settings(kept) {}
 
   Kit& kit;
-  AddedKeys* addedKeys;      // none: the added keys are never held
   SettingsKeeper* settings;  // none: every run starts from the defaults and keeps nothing
   Assets assets;
   GameTexts texts = Texts();  // in the player's language; the original ones unless told
