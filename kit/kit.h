@@ -32,7 +32,8 @@ unsigned MakeColor(int r, int g, int b);
 // A light colour, components 0..1.
 inline ColorF MakeColorF(float r, float g, float b, float a) { return ColorF{r, g, b, a}; }
 
-// PC keyboard scan codes (set 1; extended keys are 0x80 + their code) that IsKeyDown reads.
+// PC keyboard scan codes (set 1; extended keys are 0x80 + their code) that the key reads take.
+// The real kit's key table (platform/window/key_table.h) says which keys and buttons give each.
 enum KeyCode : int {
   kKeyEscape = 1,
   kKeyBackspace = 14,
