@@ -12,7 +12,7 @@ bool KeyHeld(GameContext& ctx, int keyCode);
 bool AddedKeyHeld(GameContext& ctx, int keyCode);
 
 // Escape as the way back on the screens where the original game did not read it (the code and
-// time-of-day choices): a fresh press, read through the added keys so that a game played
+// time-of-day choices): a fresh press, read with IsAddedKeyDown so that a game played
 // without it makes the original kit calls. Once it has acted it is held back (below).
 bool BackPressed(GameContext& ctx);
 // The Escape press now held, if any, reaches no screen until it is released: a player who went

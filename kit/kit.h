@@ -167,9 +167,9 @@ class Kit {
 };
 
 // The player's settings that the game itself changes (the music switch), kept from one run to
-// the next. Like the added keys they are apart from the kit's operations: a game whose player
-// changes nothing makes exactly the kit calls it always made. A kit that keeps no settings
-// answers with the defaults.
+// the next. Like the added key reads they are apart from the original kit calls: a game whose
+// player changes nothing makes exactly the kit calls it always made. A kit that keeps no
+// settings answers with the defaults.
 class SettingsKeeper {
  public:
   virtual ~SettingsKeeper() = default;
