@@ -43,9 +43,9 @@ bool RunFrame(GameContext& ctx) {
   return true;
 }
 
-int RunGame(Kit& kit, AddedKeys& addedKeys, const GameTexts& texts, SettingsKeeper* settings) {
+int RunGame(Kit& kit, const GameTexts& texts, SettingsKeeper* settings) {
   // The context is large (the ball table); keep it off the stack.
-  auto ctx = std::make_unique<GameContext>(kit, &addedKeys, settings);
+  auto ctx = std::make_unique<GameContext>(kit, settings);
   ctx->texts = texts;
   StartUp(*ctx);
   SetLastWords(LastWords, ctx.get());

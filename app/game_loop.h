@@ -13,5 +13,4 @@ bool RunFrame(GameContext& ctx);
 
 // Start-up with these texts, the frame loop until the game ends, and EndLibrary. Returns the exit
 // status.
-int RunGame(Kit& kit, AddedKeys& addedKeys, const GameTexts& texts,
-            SettingsKeeper* settings = nullptr);
+int RunGame(Kit& kit, const GameTexts& texts, SettingsKeeper* settings = nullptr);

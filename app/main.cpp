@@ -19,7 +19,7 @@ int main() {
   const GameTexts texts = PlayersTexts(CatalogueFolder(TESVARI_INSTALLED_LOCALE));
   RealKit kit;
   kit.KeepSettingsIn(SettingsPath());
-  const int status = RunGame(kit, kit, texts, &kit);
+  const int status = RunGame(kit, texts, &kit);
   // A kit that did not start (no display, no OpenGL 3.3) has said why; the game ended at its
   // first frame.
   return kit.started() ? status : 1;

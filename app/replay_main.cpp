@@ -93,7 +93,7 @@ void RunGameScripted(RealKit& kit, const GameTexts& texts, const ReplayOptions& 
     if (options.shotsOnly) kit.SetRasterizing(options.shots.count(frame) > 0);
   });
 
-  auto ctx = std::make_unique<GameContext>(kit, &kit);
+  auto ctx = std::make_unique<GameContext>(kit);
   ctx->texts = texts;
   StartUp(*ctx);
   // Each pass is timed from its loop head to the next and counts for the screen it began on.

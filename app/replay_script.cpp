@@ -9,18 +9,16 @@
 #include <sstream>
 
 #include "game/game_context.h"
+#include "platform/window/key_table.h"
 
 namespace {
 
-struct KeyName {
-  const char* name;
-  int keyCode;
-};
-constexpr KeyName kKeyNames[] = {
-    {"Escape", kKeyEscape}, {"Backspace", kKeyBackspace}, {"Enter", kKeyEnter},
-    {"LShift", kKeyLeftShift}, {"B", kKeyB}, {"Left", kKeyLeft}, {"Right", kKeyRight},
-    {"Up", kKeyUp}, {"R", kKeyR}, {"F1", kKeyF1},
-};
+// The key names a key file takes, for its error message: "Escape Backspace ...".
+std::string KeyNames() {
+  std::string names;
+  for (const KeyRow& row : kKeyTable) names += (names.empty() ? "" : " ") + std::string(row.name);
+  return names;
+}
 
 bool ParseLong(const std::string& text, long& value) {
   if (text.empty()) return false;
@@ -47,18 +45,17 @@ bool KeyScript::Parse(const std::string& text, std::string& error) {
       error = "line " + std::to_string(number) + ": expected FRAME KEY down|up, FRAME from 1";
       return false;
     }
-    const KeyName* key = std::find_if(std::begin(kKeyNames), std::end(kKeyNames),
-                                      [&](const KeyName& k) { return keyText == k.name; });
-    if (key == std::end(kKeyNames)) {
-      error = "line " + std::to_string(number) + ": unknown key \"" + keyText +
-              "\" (Escape Backspace Enter LShift B Left Right Up R F1)";
+    const KeyRow* key = KeyRowNamed(keyText.c_str());
+    if (key == nullptr) {
+      error = "line " + std::to_string(number) + ": unknown key \"" + keyText + "\" (" +
+              KeyNames() + ")";
       return false;
     }
     if (stateText != "down" && stateText != "up") {
       error = "line " + std::to_string(number) + ": the state is down or up";
       return false;
     }
-    changes_.push_back(Change{frame, key->keyCode, stateText == "down"});
+    changes_.push_back(Change{frame, key->code, stateText == "down"});
   }
   // Sorted by frame; for one frame the later line wins.
   std::stable_sort(changes_.begin(), changes_.end(),

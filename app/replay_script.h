@@ -21,8 +21,9 @@ struct ReplayOptions {
 // Key states by frame: a key keeps the state it was last given.
 class KeyScript {
  public:
-  // Reads lines "FRAME KEY down|up" (KEY one of Escape Backspace Enter LShift B Left Right Up R
-  // F1; FRAME from 1), blank lines and # comments. False with "line N: why" in error.
+  // Reads lines "FRAME KEY down|up" (KEY a name of the key table, platform/window/key_table.h:
+  // Escape Backspace Enter LShift B Left Right Up R F1; FRAME from 1), blank lines and #
+  // comments. False with "line N: why" in error.
   bool Parse(const std::string& text, std::string& error);
   // Whether the key (a PC scan code) is held in the frame.
   bool IsDown(int keyCode, long frame) const;

@@ -143,5 +143,5 @@ void StartUp(GameContext& ctx) {
   // The title is first drawn in daytime light, until a time of day is chosen for a race.
   ApplyLightingPreset(ctx, kDaytime);
   ctx.musicOn = musicOn ? 1 : 0;
-  ctx.musicKeyLatch = 0;
+  ctx.musicKeyLatch.Clear();
 }

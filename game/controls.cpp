@@ -6,10 +6,6 @@ namespace {
 constexpr int kPanelVeil = 216;  // the picture stays faintly visible under the panel
 constexpr int kRowStep = 30;
 
-bool AddedKeyDown(GameContext& ctx, int keyCode) {
-  return ctx.addedKeys != nullptr && ctx.addedKeys->IsAddedKeyDown(keyCode) != 0;
-}
-
 // While the panel is up or the next race is on its way, the screens get no key.
 bool KeysHeldBack(const GameContext& ctx) { return ctx.controlsShown == 1 || ctx.raceAgain == 1; }
 
@@ -72,36 +68,32 @@ bool KeyHeld(GameContext& ctx, int keyCode) {
   if (KeysHeldBack(ctx)) return false;
   // An Escape press that has already acted (it closed the panel, went back a screen) must not
   // also pause the race or end the game.
-  if (keyCode == kKeyEscape && ctx.escapeLatch == 1) return false;
+  if (keyCode == kKeyEscape && ctx.escapeLatch.held()) return false;
   return ctx.kit.IsKeyDown(keyCode) != 0;
 }
 
 bool AddedKeyHeld(GameContext& ctx, int keyCode) {
   if (KeysHeldBack(ctx)) return false;
-  return AddedKeyDown(ctx, keyCode);
+  return ctx.kit.IsAddedKeyDown(keyCode) != 0;
 }
 
 bool BackPressed(GameContext& ctx) {
-  if (ctx.escapeLatch == 1 || !AddedKeyHeld(ctx, kKeyEscape)) return false;
+  if (ctx.escapeLatch.held() || !AddedKeyHeld(ctx, kKeyEscape)) return false;
   HoldEscapeBack(ctx);
   return true;
 }
 
-void HoldEscapeBack(GameContext& ctx) { ctx.escapeLatch = 1; }
+void HoldEscapeBack(GameContext& ctx) { ctx.escapeLatch.Hold(); }
 
 void ControlsPanelStep(GameContext& ctx) {
   Kit& kit = ctx.kit;
   // One press of F1 acts once however long it is held.
-  const bool f1 = AddedKeyDown(ctx, kKeyF1);
-  const bool f1Press = f1 && ctx.controlsKeyLatch == 0;
-  ctx.controlsKeyLatch = f1 ? 1 : 0;
+  const bool f1Press = ctx.controlsKeyLatch.Pressed(kit.IsAddedKeyDown(kKeyF1) != 0);
 
   // Escape is read only while the panel is up, opens, or an Escape press is held back: a fresh
   // press closes the panel, and the screens ignore Escape until it is released.
-  if (ctx.controlsShown == 1 || f1Press || ctx.escapeLatch == 1) {
-    const bool escape = kit.IsKeyDown(kKeyEscape) != 0;
-    const bool escapePress = escape && ctx.escapeLatch == 0;
-    ctx.escapeLatch = escape ? 1 : 0;
+  if (ctx.controlsShown == 1 || f1Press || ctx.escapeLatch.held()) {
+    const bool escapePress = ctx.escapeLatch.Pressed(kit.IsKeyDown(kKeyEscape) != 0);
     if (ctx.controlsShown == 1) {
       if (f1Press || escapePress) ClosePanel(ctx);
     } else if (f1Press) {

@@ -7,11 +7,12 @@
 // while the controls panel is up or a race again is on its way, and Escape not while the press
 // that the panel saw is still held. In those cases the kit is not asked.
 bool KeyHeld(GameContext& ctx, int keyCode);
-// The same for the keys the game added (R, Up).
+// The same for the reads the original game never made (R, Up, and its own keys where it did
+// not read them), through the kit's IsAddedKeyDown.
 bool AddedKeyHeld(GameContext& ctx, int keyCode);
 
 // Escape as the way back on the screens where the original game did not read it (the code and
-// time-of-day choices): a fresh press, read through the added keys so that a game played
+// time-of-day choices): a fresh press, read with IsAddedKeyDown so that a game played
 // without it makes the original kit calls. Once it has acted it is held back (below).
 bool BackPressed(GameContext& ctx);
 // The Escape press now held, if any, reaches no screen until it is released: a player who went

@@ -1,6 +1,7 @@
 // game_context.h -- the one record that holds everything the game keeps from frame to frame.
 #pragma once
 
+#include "game/press_latch.h"
 #include "game/texts.h"
 #include "kit/kit.h"
 #include "race/race_state.h"
@@ -61,11 +62,9 @@ struct Assets {
 };
 
 struct GameContext {
-  explicit GameContext(Kit& k, AddedKeys* keys = nullptr, SettingsKeeper* kept = nullptr)
-      : kit(k), addedKeys(keys), settings(kept) {}
+  explicit GameContext(Kit& k, SettingsKeeper* kept = nullptr) : kit(k), settings(kept) {}
 
   Kit& kit;
-  AddedKeys* addedKeys;      // none: the added keys are never held
   SettingsKeeper* settings;  // none: every run starts from the defaults and keeps nothing
   Assets assets;
   GameTexts texts = Texts();  // in the player's language; the original ones unless told
@@ -81,19 +80,19 @@ struct GameContext {
 
   // The controls panel (F1), shown over any screen; it holds the keys back while it is up.
   int controlsShown = 0;
-  int controlsKeyLatch = 0;     // 1 while the F1 press that last acted is still held
-  // 1 while an Escape press that has already acted (closing the panel, going back a screen,
+  PressLatch controlsKeyLatch;  // F1
+  // Held while an Escape press that has already acted (closing the panel, going back a screen,
   // giving a race up) is still held: no screen sees it.
-  int escapeLatch = 0;
+  PressLatch escapeLatch;
   int controlsPausedRace = 0;   // the panel paused the race and resumes it when it closes
 
   // A race again in one key (R): from the press until the next race is set up.
   int raceAgain = 0;
-  int raceAgainKeyLatch = 0;  // 1 while the R press that last acted is still held
+  PressLatch raceAgainKeyLatch;  // R
 
   // Title.
   int musicOn = 1;
-  int musicKeyLatch = 0;
+  PressLatch musicKeyLatch;  // B
   double titleAngle = 0.0;
   Vec3 titleCameraPos = {0.0f, 0.0f, 0.0f};
   double enterGlow = 0.0;
@@ -104,8 +103,8 @@ struct GameContext {
   int playerCode = 0;
   char playerCodeText[32] = {};  // empty until a code has been chosen
   char codeNames[kCodeNameCount][kCodeNameBytes] = {};
-  int leftKeyLatch = 0;
-  int rightKeyLatch = 0;
+  PressLatch leftKeyLatch;  // both choice screens share the two
+  PressLatch rightKeyLatch;
   int codeKeysArmed = 0;
   int timeSelectFromCode = 0;  // the time of day follows the code choice: Escape goes back there
 

@@ -32,7 +32,8 @@ unsigned MakeColor(int r, int g, int b);
 // A light colour, components 0..1.
 inline ColorF MakeColorF(float r, float g, float b, float a) { return ColorF{r, g, b, a}; }
 
-// PC keyboard scan codes (set 1; extended keys are 0x80 + their code) that IsKeyDown reads.
+// PC keyboard scan codes (set 1; extended keys are 0x80 + their code) that the key reads take.
+// The real kit's key table (platform/window/key_table.h) says which keys and buttons give each.
 enum KeyCode : int {
   kKeyEscape = 1,
   kKeyBackspace = 14,
@@ -41,7 +42,7 @@ enum KeyCode : int {
   kKeyB = 48,
   kKeyLeft = 203,
   kKeyRight = 205,
-  // Keys the game added to the original ones, read through AddedKeys (below).
+  // Keys the game added to the original ones, read with IsAddedKeyDown (below).
   kKeyR = 19,    // a race again
   kKeyF1 = 59,   // the controls panel
   kKeyUp = 200,  // a throttle beside Left Shift
@@ -146,29 +147,29 @@ class Kit {
 
   // ---- Input and random numbers -----------------------------------------------------------
   // 1 while held; a tap between two frames reads as held for one frame.
-  virtual int IsKeyDown(int keyCode) = 0;
+  int IsKeyDown(int keyCode) { return ReadKey(keyCode, KeyRead::kOriginal); }
+  // The same key state, for a read the original game never made: a key it did not know (R,
+  // F1, Up), or one of its keys where it did not read it (Escape on the choices, Backspace in
+  // the pause). A kit that logs its calls keeps these reads apart, so that a game played with
+  // the original keys makes exactly the calls it always made.
+  int IsAddedKeyDown(int keyCode) { return ReadKey(keyCode, KeyRead::kAdded); }
   virtual int RandomUpTo(int n) = 0;       // uniform 0..n inclusive
 
  protected:
+  // Both key reads reach the kit here, with which of the two it is.
+  enum class KeyRead { kOriginal, kAdded };
+  virtual int ReadKey(int keyCode, KeyRead read) = 0;
+
   // The formatted-text operations reach the kit here, with both the format and its result.
   virtual void DrawText(int x, int y, unsigned color, int font, const char* format,
                         const char* text) = 0;
   virtual int MeasureText(int font, const char* format, const char* text) = 0;
 };
 
-// The keys the game added to the original ones (R, F1, Up), by the same scan codes. They are read
-// apart from the kit's operations, so that a game played with the original keys makes exactly
-// the kit calls it always made. A kit that has a keyboard offers them too.
-class AddedKeys {
- public:
-  virtual ~AddedKeys() = default;
-  virtual int IsAddedKeyDown(int keyCode) = 0;  // as IsKeyDown
-};
-
 // The player's settings that the game itself changes (the music switch), kept from one run to
-// the next. Like the added keys they are apart from the kit's operations: a game whose player
-// changes nothing makes exactly the kit calls it always made. A kit that keeps no settings
-// answers with the defaults.
+// the next. Like the added key reads they are apart from the original kit calls: a game whose
+// player changes nothing makes exactly the kit calls it always made. A kit that keeps no
+// settings answers with the defaults.
 class SettingsKeeper {
  public:
   virtual ~SettingsKeeper() = default;

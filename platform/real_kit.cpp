@@ -16,23 +16,20 @@
 #include "platform/sound/sound.h"
 #include "kit/sjis.h"
 #include "platform/text/text.h"
+#include "platform/window/key_table.h"
 #include "platform/window/window.h"
 
 namespace {
 
-// The game's PC scan codes and the SDL keys that give them. Keypad Enter counts as Enter.
-struct KeyMapping {
-  int pcCode;
-  SDL_Scancode scancode;
-};
-constexpr KeyMapping kKeys[] = {
-    {kKeyEscape, SDL_SCANCODE_ESCAPE},  {kKeyBackspace, SDL_SCANCODE_BACKSPACE},
-    {kKeyEnter, SDL_SCANCODE_RETURN},   {kKeyEnter, SDL_SCANCODE_KP_ENTER},
-    {kKeyLeftShift, SDL_SCANCODE_LSHIFT}, {kKeyB, SDL_SCANCODE_B},
-    {kKeyLeft, SDL_SCANCODE_LEFT},      {kKeyRight, SDL_SCANCODE_RIGHT},
-    {kKeyR, SDL_SCANCODE_R},            {kKeyF1, SDL_SCANCODE_F1},
-    {kKeyUp, SDL_SCANCODE_UP},
-};
+// The key table's keyboard keys are USB usage numbers, which SDL's scan codes are.
+constexpr bool Same(int ours, int sdls) { return ours == sdls; }
+static_assert(Same(kUsbB, SDL_SCANCODE_B) && Same(kUsbR, SDL_SCANCODE_R) &&
+              Same(kUsbReturn, SDL_SCANCODE_RETURN) && Same(kUsbEscape, SDL_SCANCODE_ESCAPE) &&
+              Same(kUsbBackspace, SDL_SCANCODE_BACKSPACE) && Same(kUsbF1, SDL_SCANCODE_F1) &&
+              Same(kUsbRight, SDL_SCANCODE_RIGHT) && Same(kUsbLeft, SDL_SCANCODE_LEFT) &&
+              Same(kUsbUp, SDL_SCANCODE_UP) && Same(kUsbKeypadEnter, SDL_SCANCODE_KP_ENTER) &&
+              Same(kUsbLeftShift, SDL_SCANCODE_LSHIFT),
+              "the key table's keyboard keys are SDL's scan codes");
 
 // The random numbers: a Mersenne twister, the same sequence for a seed on every machine.
 std::mt19937& Generator() {
@@ -123,16 +120,18 @@ void RealKit::SetBlendMode(int mode, int parameter) { blend_ = MakeBlendState(mo
 
 // ---- Input and random numbers ----
 
-int RealKit::IsKeyDown(int keyCode) {
+int RealKit::ReadKey(int keyCode, KeyRead) {
   if (keySource_) return keySource_(keyCode) ? 1 : 0;
-  for (const KeyMapping& k : kKeys) {
-    if (k.pcCode == keyCode && window_->IsScancodeDown(k.scancode)) return 1;
+  const KeyRow* row = KeyRowOf(keyCode);
+  if (row == nullptr) return 0;
+  for (UsbKey key : row->keys) {
+    if (key != kUsbNone && window_->IsScancodeDown(key)) return 1;
   }
-  return window_->gamepads().IsDown(keyCode) ? 1 : 0;
+  for (PadControl pad : row->pads) {
+    if (pad != kPadNone && window_->gamepads().Reads(pad)) return 1;
+  }
+  return 0;
 }
-
-// The added keys share the one table (and the script that replaces it).
-int RealKit::IsAddedKeyDown(int keyCode) { return IsKeyDown(keyCode); }
 
 int RealKit::RandomUpTo(int n) {
   if (n <= 0) return 0;

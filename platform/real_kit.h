@@ -28,7 +28,7 @@ class TextRenderer;
 class Render3D;
 class SoundSystem;
 
-class RealKit final : public Kit, public AddedKeys, public SettingsKeeper {
+class RealKit final : public Kit, public SettingsKeeper {
  public:
   RealKit();
   ~RealKit() override;
@@ -40,7 +40,7 @@ class RealKit final : public Kit, public AddedKeys, public SettingsKeeper {
   void KeepSettingsIn(const std::string& path);
 
   // ---- For the replay harness, tests and benchmarks (the game itself uses none of these) ----
-  // Replaces the keyboard: IsKeyDown asks this function instead.
+  // Replaces the keyboard and the controllers: both key reads ask this function instead.
   void SetKeySource(std::function<int(int keyCode)> source);
   // Frame pacing to 60 Hz in PresentFrame (on by default).
   void SetPacing(bool on);
@@ -130,17 +130,15 @@ class RealKit final : public Kit, public AddedKeys, public SettingsKeeper {
   int GetSoundFrequency(int sound) override;
   void SetSoundFrequency(int frequency, int sound) override;
 
-  int IsKeyDown(int keyCode) override;
   int RandomUpTo(int n) override;
-
-  // ---- AddedKeys ----
-  int IsAddedKeyDown(int keyCode) override;
 
   // ---- SettingsKeeper ----
   bool MusicKeptOn() override { return settings_.musicOn; }
   void KeepMusicOn(bool on) override { settings_.musicOn = on; }
 
  protected:
+  // Keys as the key table (window/key_table.h) says, the original reads and the added alike.
+  int ReadKey(int keyCode, KeyRead read) override;
   void DrawText(int x, int y, unsigned color, int font, const char* format,
                 const char* text) override;
   int MeasureText(int font, const char* format, const char* text) override;

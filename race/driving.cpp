@@ -150,13 +150,8 @@ void PauseStep(GameContext& ctx) {
   // One press toggles once, however long it is held. The original also pauses its result (and
   // shows the pause over it); under a catalogue's texts Escape leaves the result alone.
   const bool onResult = r.raceEnded == 1 && ctx.texts.translated;
-  if (!onResult && KeyHeld(ctx, kKeyEscape)) {
-    if (r.pauseKeyLatch == 0) {
-      r.paused = r.paused == 0 ? 1 : 0;
-      r.pauseKeyLatch = 1;
-    }
-  } else {
-    r.pauseKeyLatch = 0;
+  if (r.pauseKeyLatch.Pressed(!onResult && KeyHeld(ctx, kKeyEscape))) {
+    r.paused = r.paused == 0 ? 1 : 0;
   }
   // Both tend to their paused values (255 and 1) within about half a second, and back to 0.
   // The controls panel holds the race quiet but without the pause image: the panel says how

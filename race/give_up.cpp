@@ -3,8 +3,8 @@
 #include "race/race.h"
 #include "race/race_steps.h"
 
-// The original game reads Backspace only on the result; in the pause it is read through the
-// added keys, so that a game that never pauses makes the original calls. Nothing is stored, and
+// The original game reads Backspace only on the result; in the pause it is read with
+// IsAddedKeyDown, so that a game that never pauses makes the original calls. Nothing is stored, and
 // the next race starts as the first race of a run, not crooked after the steering that the
 // pause froze. The title fades in from the next frame, as after the result.
 void GiveUpStep(GameContext& ctx) {

@@ -13,13 +13,7 @@ constexpr int kFadeOutFrames = 60;  // the usual one-second fade of a confirm
 bool RaceAgainPressed(GameContext& ctx) {
   const RaceState& r = ctx.race;
   if (r.raceEnded == 0 && r.paused == 0) return false;
-  if (!AddedKeyHeld(ctx, kKeyR)) {
-    ctx.raceAgainKeyLatch = 0;
-    return false;
-  }
-  const bool press = ctx.raceAgainKeyLatch == 0;
-  ctx.raceAgainKeyLatch = 1;
-  return press;
+  return ctx.raceAgainKeyLatch.Pressed(AddedKeyHeld(ctx, kKeyR));
 }
 
 // As after the time-of-day screen: the race state cleared, with what the original would carry

@@ -1,6 +1,7 @@
 // race_state.h -- everything a race changes: car, clock, flags, engine sound, balls, HUD, result.
 #pragma once
 
+#include "game/press_latch.h"
 #include "kit/kit.h"
 
 // One ball of the field: centre across the course, diameter, centre along the course.
@@ -36,7 +37,7 @@ struct RaceState {
   int chimePlayed[10] = {};   // [0] start-line chime, [1] end chime
   double goFade = 0.0;
   int paused = 0;
-  int pauseKeyLatch = 0;
+  PressLatch pauseKeyLatch;  // Escape
   double pauseOverlay = 0.0;  // blend parameter of the pause image
   double pauseMute = 0.0;     // fraction by which the engine volume is cut
 

@@ -3,19 +3,13 @@
 
 #include "game/controls.h"
 
-void ChoiceArrow(GameContext& ctx, int key, int& latch, bool armed, int step, int& value,
+void ChoiceArrow(GameContext& ctx, int key, PressLatch& latch, bool armed, int step, int& value,
                  int first, int last) {
-  if (KeyHeld(ctx, key) && armed) {
-    if (latch == 0) {
-      const int next = value + step;
-      if (next >= first && next <= last) {
-        ctx.kit.StartSound(ctx.assets.selectSound, 1, 1);
-        value = next;
-      }
-    }
-    latch = 1;
-  } else {
-    latch = 0;
+  if (!latch.Pressed(KeyHeld(ctx, key) && armed)) return;
+  const int next = value + step;
+  if (next >= first && next <= last) {
+    ctx.kit.StartSound(ctx.assets.selectSound, 1, 1);
+    value = next;
   }
 }
 

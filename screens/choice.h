@@ -6,7 +6,7 @@
 // One arrow key of a choice: a press moves value by step once however long it is held, with a
 // click, and never past first or last (a press at either end is latched silently). While the
 // key is up, or not armed, its latch is cleared.
-void ChoiceArrow(GameContext& ctx, int key, int& latch, bool armed, int step, int& value,
+void ChoiceArrow(GameContext& ctx, int key, PressLatch& latch, bool armed, int step, int& value,
                  int first, int last);
 
 // "← name →" centred on the screen's middle (the width halved as an integer) at 45 % height,

@@ -22,16 +22,10 @@ const Vec3 kCarSpot = {500.0f, 5.0f, -500.0f};
 // only its volume changes, so it carries on from where it is. The switch is kept for the next
 // run.
 void MusicKey(GameContext& ctx) {
-  if (KeyHeld(ctx, kKeyB)) {
-    if (ctx.musicKeyLatch == 0) {
-      ctx.musicOn = ctx.musicOn == 1 ? 0 : 1;
-      ctx.kit.SetSoundVolume(static_cast<int>(ctx.musicOn * 255.0), ctx.assets.musicSound);
-      if (ctx.settings != nullptr) ctx.settings->KeepMusicOn(ctx.musicOn == 1);
-      ctx.musicKeyLatch = 1;
-    }
-  } else {
-    ctx.musicKeyLatch = 0;
-  }
+  if (!ctx.musicKeyLatch.Pressed(KeyHeld(ctx, kKeyB))) return;
+  ctx.musicOn = ctx.musicOn == 1 ? 0 : 1;
+  ctx.kit.SetSoundVolume(static_cast<int>(ctx.musicOn * 255.0), ctx.assets.musicSound);
+  if (ctx.settings != nullptr) ctx.settings->KeepMusicOn(ctx.musicOn == 1);
 }
 
 // The camera circles the car a degree a frame.

@@ -169,12 +169,9 @@ int RecordingKit::Held(int keyCode) const {
   return held;
 }
 
-int RecordingKit::IsKeyDown(int keyCode) {
-  return RecordResult(Held(keyCode), "IsKeyDown", keyCode);
-}
-
-int RecordingKit::IsAddedKeyDown(int keyCode) {
+int RecordingKit::ReadKey(int keyCode, KeyRead read) {
   const int held = Held(keyCode);
+  if (read == KeyRead::kOriginal) return RecordResult(held, "IsKeyDown", keyCode);
   if (!logging_) return held;
   if (addedKeyLog_.size() <= static_cast<size_t>(frame_)) addedKeyLog_.resize(frame_ + 1);
   addedKeyLog_[frame_].push_back("IsAddedKeyDown " + std::to_string(keyCode) + " -> " +
@@ -214,7 +211,7 @@ GameRun::~GameRun() {
 }
 
 void GameRun::StartUp(const GameTexts& texts) {
-  ctx_ = std::make_unique<GameContext>(kit, &kit, settings);
+  ctx_ = std::make_unique<GameContext>(kit, settings);
   ctx_->texts = texts;
   ::StartUp(*ctx_);
 }

@@ -23,7 +23,7 @@
 #include "game/game_context.h"
 #include "kit/kit.h"
 
-class RecordingKit final : public Kit, public AddedKeys {
+class RecordingKit final : public Kit {
  public:
   RecordingKit();
 
@@ -164,17 +164,16 @@ class RecordingKit final : public Kit, public AddedKeys {
   void SetSoundFrequency(int frequency, int sound) override {
     Record("SetSoundFrequency", frequency, sound);
   }
-  int IsKeyDown(int keyCode) override;
   int RandomUpTo(int n) override;
 
-  // ---- AddedKeys ----
-  // Its reads are no kit calls: they are kept in a log of their own, so that the frame log of a
-  // game played with the original keys stays exactly the original game's.
-  int IsAddedKeyDown(int keyCode) override;
-  // The added keys read in a frame, as "IsAddedKeyDown 59 -> 0".
+  // The IsAddedKeyDown reads of a frame, as "IsAddedKeyDown 59 -> 0". They are kept out of the
+  // frame's calls, so that the log of a game played with the original keys stays exactly the
+  // original game's.
   const std::vector<std::string>& AddedKeyReads(int frame) const;
 
  protected:
+  // IsKeyDown is logged with the frame's calls, IsAddedKeyDown in AddedKeyReads.
+  int ReadKey(int keyCode, KeyRead read) override;
   void DrawText(int x, int y, unsigned color, int font, const char* format,
                 const char* text) override;
   int MeasureText(int font, const char* format, const char* text) override;

@@ -5,39 +5,22 @@
 
 #include <algorithm>
 
-#include "kit/kit.h"
-
 namespace {
 
 constexpr Sint16 kStickThreshold = 16000;   // about half-way over
 constexpr Sint16 kTriggerThreshold = 8000;  // a quarter pulled
 
-// Whether the controls that stand for a key are on: button(b) for a button, pushed(c) for the
-// stick left or right or the trigger (codes of Gamepads).
-template <typename Button, typename Pushed>
-bool StandsFor(int keyCode, Button button, Pushed pushed, int stickLeft, int stickRight,
-               int trigger) {
-  switch (keyCode) {
-    case kKeyLeft:
-      return button(SDL_CONTROLLER_BUTTON_DPAD_LEFT) || pushed(stickLeft);
-    case kKeyRight:
-      return button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT) || pushed(stickRight);
-    case kKeyEnter:
-      return button(SDL_CONTROLLER_BUTTON_A) || button(SDL_CONTROLLER_BUTTON_START);
-    case kKeyLeftShift:
-      return button(SDL_CONTROLLER_BUTTON_A) || pushed(trigger);
-    case kKeyBackspace:
-      return button(SDL_CONTROLLER_BUTTON_B);
-    case kKeyEscape:
-      return button(SDL_CONTROLLER_BUTTON_BACK);
-    case kKeyB:
-      return button(SDL_CONTROLLER_BUTTON_Y);
-    case kKeyR:
-      return button(SDL_CONTROLLER_BUTTON_X);
-    default:
-      return false;
-  }
-}
+// The key table numbers the buttons as SDL does.
+constexpr bool Same(int ours, int sdls) { return ours == sdls; }
+static_assert(Same(kPadA, SDL_CONTROLLER_BUTTON_A) && Same(kPadB, SDL_CONTROLLER_BUTTON_B) &&
+              Same(kPadX, SDL_CONTROLLER_BUTTON_X) && Same(kPadY, SDL_CONTROLLER_BUTTON_Y) &&
+              Same(kPadBack, SDL_CONTROLLER_BUTTON_BACK) &&
+              Same(kPadStart, SDL_CONTROLLER_BUTTON_START) &&
+              Same(kPadDpadLeft, SDL_CONTROLLER_BUTTON_DPAD_LEFT) &&
+              Same(kPadDpadRight, SDL_CONTROLLER_BUTTON_DPAD_RIGHT),
+              "the key table's controller buttons are SDL's");
+static_assert(static_cast<int>(SDL_CONTROLLER_BUTTON_MAX) <= kPadStickLeft,
+              "buttons come before the pushes");
 
 }  // namespace
 
@@ -60,7 +43,6 @@ void Gamepads::HandleEvent(const SDL_Event& event) {
       pads_.erase(it);
     }
   } else if (event.type == SDL_CONTROLLERBUTTONDOWN) {
-    static_assert(SDL_CONTROLLER_BUTTON_MAX <= kStickLeft, "buttons come before the pushes");
     presses_.Down(event.cbutton.button);
   } else if (event.type == SDL_CONTROLLERBUTTONUP) {
     presses_.Up(event.cbutton.button);
@@ -69,10 +51,10 @@ void Gamepads::HandleEvent(const SDL_Event& event) {
     // none is passed over).
     const Sint16 value = event.caxis.value;
     if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) {
-      value < -kStickThreshold ? presses_.Down(kStickLeft) : presses_.Up(kStickLeft);
-      value > kStickThreshold ? presses_.Down(kStickRight) : presses_.Up(kStickRight);
+      value < -kStickThreshold ? presses_.Down(kPadStickLeft) : presses_.Up(kPadStickLeft);
+      value > kStickThreshold ? presses_.Down(kPadStickRight) : presses_.Up(kPadStickRight);
     } else if (event.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) {
-      value > kTriggerThreshold ? presses_.Down(kTrigger) : presses_.Up(kTrigger);
+      value > kTriggerThreshold ? presses_.Down(kPadTrigger) : presses_.Up(kPadTrigger);
     }
   }
 }
@@ -81,11 +63,11 @@ void Gamepads::Settle() {
   presses_.Settle([this](int control) {
     return std::any_of(pads_.begin(), pads_.end(), [control](SDL_GameController* pad) {
       switch (control) {
-        case kStickLeft:
+        case kPadStickLeft:
           return SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX) < -kStickThreshold;
-        case kStickRight:
+        case kPadStickRight:
           return SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX) > kStickThreshold;
-        case kTrigger:
+        case kPadTrigger:
           return SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) >
                  kTriggerThreshold;
         default:
@@ -94,9 +76,4 @@ void Gamepads::Settle() {
       }
     });
   });
-}
-
-bool Gamepads::IsDown(int keyCode) const {
-  auto reads = [this](int control) { return presses_.Reads(control); };
-  return StandsFor(keyCode, reads, reads, kStickLeft, kStickRight, kTrigger);
 }

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "platform/window/key_table.h"
 #include "platform/window/presses.h"
 
 union SDL_Event;
@@ -17,16 +18,12 @@ class Gamepads {
   void HandleEvent(const SDL_Event& event);
   // After a frame's events: what each control reads in the frame (see presses.h).
   void Settle();
-  // Whether a control that stands for this PC scan code reads as held in this frame: d-pad or
-  // left stick left/right for the arrows, A or Start for Enter, A or the right trigger for the
-  // throttle (Left Shift), B for Backspace, Back for Escape, Y for the music key, X for a race
-  // again (R).
-  bool IsDown(int keyCode) const;
+  // Whether a control reads as held on any controller in this frame; which key each control
+  // presses is in the key table.
+  bool Reads(PadControl control) const { return presses_.Reads(control); }
   int count() const { return static_cast<int>(pads_.size()); }
 
  private:
-  // Buttons by their SDL number (fewer than 32), then the pushes of the stick and trigger.
-  static constexpr int kStickLeft = 32, kStickRight = 33, kTrigger = 34, kControls = 35;
   std::vector<_SDL_GameController*> pads_;
-  Presses<kControls> presses_;
+  Presses<kPadControls> presses_;  // by PadControl
 };

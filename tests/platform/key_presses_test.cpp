@@ -24,7 +24,7 @@ struct GameKey {
   const char* name;
   int pcCode;
   SDL_Scancode scancode;
-  bool added;  // read through AddedKeys
+  bool added;  // read with IsAddedKeyDown
 };
 constexpr GameKey kGameKeys[] = {
     {"Escape", kKeyEscape, SDL_SCANCODE_ESCAPE, false},
@@ -152,7 +152,7 @@ class TappedGame : public ::testing::Test {
     fs::current_path(dir);
     kit.DisableSound();
     kit.SetPacing(false);
-    ctx = std::make_unique<GameContext>(kit, &kit);
+    ctx = std::make_unique<GameContext>(kit);
     StartUp(*ctx);
     ASSERT_TRUE(kit.started()) << "no GL 3.3 context; run under xvfb-run";
     Frames(60);  // the title faded in

@@ -160,7 +160,7 @@ TEST(CodeSelect, ArrowHeldThroughTheGateMovesOnceOnTheSecondFrame) {
   run.kit.HoldKey(kKeyRight, 30, 200);
   run.RunToFrame(kFirstCodeFrame);
   EXPECT_EQ(run.ctx().playerCode, 1);
-  EXPECT_EQ(run.ctx().rightKeyLatch, 0);  // unarmed: the latch is cleared
+  EXPECT_FALSE(run.ctx().rightKeyLatch.held());  // unarmed: the latch is cleared
   run.RunToFrame(kFirstCodeFrame + 1);
   const GameContext& ctx = run.ctx();
   EXPECT_THAT(run.kit.Output(kFirstCodeFrame + 1),
@@ -168,7 +168,7 @@ TEST(CodeSelect, ArrowHeldThroughTheGateMovesOnceOnTheSecondFrame) {
                                       CodeScreen(ctx, 0.1, "B", 70))));
   run.RunToFrame(200);
   EXPECT_EQ(ctx.playerCode, 2);
-  EXPECT_EQ(ctx.rightKeyLatch, 1);
+  EXPECT_TRUE(ctx.rightKeyLatch.held());
   EXPECT_THAT(SelectSoundFrames(run, 200), ElementsAre(kFirstCodeFrame + 1));
 }
 
@@ -246,9 +246,11 @@ TEST(CodeSelect, ArrowsAroundTheConfirm) {
     run.kit.HoldKey(kKeyEnter, confirm, confirm + 1);
     for (const Press& p : c.presses) run.kit.HoldKey(p.key, p.from, p.to);
     run.RunToFrame(confirm + 1);
-    const int latchesAtConfirm = run.ctx().leftKeyLatch * 10 + run.ctx().rightKeyLatch;
+    const int latchesAtConfirm =
+        run.ctx().leftKeyLatch.held() * 10 + run.ctx().rightKeyLatch.held();
     run.RunToFrame(timeFrame - 1);
-    EXPECT_EQ(run.ctx().leftKeyLatch * 10 + run.ctx().rightKeyLatch, latchesAtConfirm);
+    EXPECT_EQ(run.ctx().leftKeyLatch.held() * 10 + run.ctx().rightKeyLatch.held(),
+              latchesAtConfirm);
     run.RunToFrame(timeFrame + 20);
     EXPECT_EQ(run.ctx().playerCode, c.code);
     EXPECT_EQ(run.ctx().playerCodeText[0], run.ctx().codeNames[c.code][0]);

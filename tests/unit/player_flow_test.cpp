@@ -169,7 +169,7 @@ TEST(GiveUp, BackspaceInThePauseGoesBackToTheTitleAndStoresNothing) {
   EXPECT_EQ(ctx.race.paused, 1);
   EXPECT_LT(ctx.race.steerRate, -0.04) << "the pause froze the steering";
   // The pause names its ways out under its image, and fades in with it; Backspace is read
-  // through the added keys, never through the kit.
+  // with IsAddedKeyDown, never with IsKeyDown.
   EXPECT_THAT(kit.Calls(51), Contains("SetBlendMode 1, 48"));
   EXPECT_TRUE(DrawsText(kit, 51, kPauseHint));
   EXPECT_THAT(kit.Calls(69, "DrawFormattedText"), Contains(HasSubstr("420, 0xffffff, " +
@@ -239,7 +239,7 @@ TEST(GoingBack, EscapeOnTheCodeScreenGoesToTheTitleWhichDoesNotQuitOnIt) {
   kit.HoldKey(kKeyEnter, 200, 200);     // a new game: the code is asked again
   ASSERT_TRUE(run.RunToFrame(149));
   EXPECT_EQ(ctx.screenState, kCodeSelect);
-  // The code screen reads Escape only through the added keys.
+  // The code screen reads Escape only with IsAddedKeyDown.
   EXPECT_TRUE(EscapeReads(kit, 123, 149).empty());
   ASSERT_TRUE(run.RunToFrame(150));
   EXPECT_EQ(ctx.screenState, kTitle);

@@ -289,7 +289,7 @@ TEST(Title, MusicKeyTogglesOncePerPressAndKeepsTheMusicLooping) {
         << "frame " << c.frame;
   }
   EXPECT_EQ(run.ctx().musicOn, 1);
-  EXPECT_EQ(run.ctx().musicKeyLatch, 0);
+  EXPECT_FALSE(run.ctx().musicKeyLatch.held());
 }
 
 TEST(Title, EmptyRankingListsThirtyEmptyPlacesAndNoAverages) {
