@@ -15,10 +15,13 @@ void FrameState::RequestClear(unsigned framebuffer, int width, int height) {
   }
   ++framesBegun_;
   pending_ = true;
-  framebuffer_ = framebuffer;
-  width_ = width;
-  height_ = height;
+  target_ = PassTarget{framebuffer, width, height};
   r_ = g_ = b_ = 0.0f;
+}
+
+void FrameState::DrawInto(unsigned framebuffer, int width, int height) {
+  PrepareToDraw();
+  target_ = PassTarget{framebuffer, width, height};
 }
 
 void FrameState::PrepareToDraw() {
@@ -38,6 +41,7 @@ void FrameState::ClearRectangle(int x, int y, int width, int height, float r, fl
     return;
   }
   PrepareToDraw();
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target_.framebuffer);
   glEnable(GL_SCISSOR_TEST);
   glScissor(x, y, width, height);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -48,15 +52,14 @@ void FrameState::ClearRectangle(int x, int y, int width, int height, float r, fl
 
 bool FrameState::CanTakeOverClear(int x, int y, int width, int height) const {
   // Held text lies on the picture before the rectangle does: it is drawn over the clear first.
-  return text_.empty() && pending_ && x <= 0 && y <= 0 && x + width >= width_ &&
-         y + height >= height_;
+  return text_.empty() && pending_ && x <= 0 && y <= 0 && x + width >= target_.width &&
+         y + height >= target_.height;
 }
 
 void FrameState::HoldText(unsigned texture, const BlendState& blend, const TextQuad& quad) {
-  const int framebuffer = TextPass::BoundFramebuffer();
-  if (!text_.Joins(texture, blend, framebuffer)) {
+  if (!text_.Joins(texture, blend, target_.framebuffer)) {
     if (!text_.empty()) PrepareToDraw();
-    text_.Start(texture, blend, TextPass::CurrentTarget(framebuffer));
+    text_.Start(texture, blend, target_);
   }
   text_.Add(quad);
 }
@@ -75,22 +78,11 @@ bool FrameState::TextDrawnFrom(unsigned texture) {
 
 void FrameState::CarryOutClear() {
   pending_ = false;
-  GLint drawn = 0;
-  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawn);
-  GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
-  GLboolean depthMask = GL_TRUE, colorMask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
-  glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
-  glGetBooleanv(GL_COLOR_WRITEMASK, colorMask);
-  const bool rebind = static_cast<GLuint>(drawn) != framebuffer_;
-  if (rebind) glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer_);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target_.framebuffer);
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glClearColor(r_, g_, b_, 1.0f);
   glClearDepth(1.0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glColorMask(colorMask[0], colorMask[1], colorMask[2], colorMask[3]);
-  glDepthMask(depthMask);
-  if (scissor) glEnable(GL_SCISSOR_TEST);
-  if (rebind) glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawn));
 }

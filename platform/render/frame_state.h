@@ -15,25 +15,32 @@
 #pragma once
 
 #include "platform/render/blend.h"
+#include "platform/render/pass_state.h"
 #include "platform/render/text_pass.h"
 #include "platform/text/text_batch.h"
 
 class FrameState {
  public:
-  // Needs a current GL 3.3 context (for the text shader).
-  FrameState() = default;
+  // Needs a current GL 3.3 context (for the text shader). The picture is width x height in the
+  // window's own framebuffer until a clear names another.
+  FrameState(int width, int height) : target_{0, width, height} {}
   FrameState(const FrameState&) = delete;
   FrameState& operator=(const FrameState&) = delete;
 
-  // Records a clear of the picture (colour black, depth far) in `framebuffer`, width x height.
-  // Text still held belongs to the picture before it and is drawn first.
+  // Records a clear of the picture (colour black, depth far) in `framebuffer`, width x height,
+  // which the frame's drawing then goes to. Text still held belongs to the picture before it
+  // and is drawn first.
   void RequestClear(unsigned framebuffer, int width, int height);
+  // Where the picture is drawn: every pass into it binds this target itself.
+  const PassTarget& target() const { return target_; }
+  // The drawing from now on goes to `framebuffer`, width x height, without a clear (for tests
+  // that draw the picture offscreen or at another size); held text is drawn first.
+  void DrawInto(unsigned framebuffer, int width, int height);
   // Whether the frames from the next RequestClear on are rasterized (yes by default). A frame
   // that no one will look at can be left unrasterized: every GL call is still made (and
   // checked), but GL discards its primitives and clears, which is most of software GL's work.
   void SetRasterizing(bool on) { rasterize_ = on; }
-  // Carries out a pending clear, then the held text; the framebuffer binding and the scissor
-  // and mask states are left as they were.
+  // Carries out a pending clear, then the held text. Each pass sets its own GL state after it.
   void PrepareToDraw();
   // Clears the colour to (r, g, b) over the rectangle from (x, y), GL rows from the bottom,
   // after whatever is held back. Over the whole picture while the frame's clear is pending and
@@ -63,8 +70,7 @@ class FrameState {
   bool rasterize_ = true;    // asked for the frames from the next clear on
   bool discarding_ = false;  // GL_RASTERIZER_DISCARD is on
   unsigned long framesBegun_ = 0;  // clears requested: what text of a frame has drawn from
-  unsigned framebuffer_ = 0;
-  int width_ = 0, height_ = 0;
+  PassTarget target_;
   float r_ = 0.0f, g_ = 0.0f, b_ = 0.0f;
   TextBatch text_;
   TextPass textPass_;

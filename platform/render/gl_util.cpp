@@ -59,6 +59,25 @@ GLuint CompileProgram(const char* name, const char* vertexSource, const char* fr
   return program;
 }
 
+GLint UniformAt(GLuint program, const char* name) { return glGetUniformLocation(program, name); }
+
+int MaxTextureSize() {
+  GLint largest = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+  return largest;
+}
+
+int CurrentSampleCount() {
+  GLint got = 0;
+  glGetIntegerv(GL_SAMPLES, &got);
+  return got > 1 ? got : 0;
+}
+
+std::string CurrentRendererName() {
+  const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  return name != nullptr ? name : "";
+}
+
 GLuint StartTextureUpload() {
   GLuint texture = 0;
   glGenTextures(1, &texture);

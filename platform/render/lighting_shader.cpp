@@ -211,7 +211,7 @@ LightingProgram MakeLightingProgram(int spots, bool shadows, bool textured) {
   LightingProgram p;
   p.program = CompileProgram("model", kLitVertex, fragment.c_str());
   if (p.program == 0) return p;
-  auto at = [&](const char* name) { return glGetUniformLocation(p.program, name); };
+  auto at = [&](const char* name) { return UniformAt(p.program, name); };
   p.model = at("uModel");
   p.normalMatrix = at("uNormalMatrix");
   p.alphaScale = at("uAlphaScale");
@@ -250,9 +250,9 @@ DepthProgram MakeDepthProgram() {
   DepthProgram p;
   p.program = CompileProgram("shadow depth", kDepthVertex, kDepthFragment);
   if (p.program == 0) return p;
-  p.model = glGetUniformLocation(p.program, "uModel");
-  p.viewProjection = glGetUniformLocation(p.program, "uViewProjection");
-  p.boxMin = glGetUniformLocation(p.program, "uBoxMin");
-  p.boxMax = glGetUniformLocation(p.program, "uBoxMax");
+  p.model = UniformAt(p.program, "uModel");
+  p.viewProjection = UniformAt(p.program, "uViewProjection");
+  p.boxMin = UniformAt(p.program, "uBoxMin");
+  p.boxMax = UniformAt(p.program, "uBoxMax");
   return p;
 }

@@ -10,6 +10,7 @@
 #include "platform/render/frame_state.h"
 #include "platform/render/gl_checks.h"
 #include "platform/render/gl_util.h"
+#include "platform/render/pass_state.h"
 #include "platform/readers/image_file.h"
 
 namespace {
@@ -101,15 +102,15 @@ void SetColorUniform(int location, unsigned color) {
 Render2D::Render2D(FrameState& frame) : frame_(frame) {
   program_ = CompileProgram("2D", kVertexShader, kFragmentShader);
   if (program_ == 0) return;
-  uScreen_ = glGetUniformLocation(program_, "uScreen");
-  uTexture_ = glGetUniformLocation(program_, "uTexture");
-  uShade_ = glGetUniformLocation(program_, "uShade");
-  uColor_ = glGetUniformLocation(program_, "uColor");
-  uAlphaScale_ = glGetUniformLocation(program_, "uAlphaScale");
-  uInvert_ = glGetUniformLocation(program_, "uInvert");
-  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
+  uScreen_ = UniformAt(program_, "uScreen");
+  uTexture_ = UniformAt(program_, "uTexture");
+  uShade_ = UniformAt(program_, "uShade");
+  uColor_ = UniformAt(program_, "uColor");
+  uAlphaScale_ = UniformAt(program_, "uAlphaScale");
+  uInvert_ = UniformAt(program_, "uInvert");
+  maxTextureSize_ = MaxTextureSize();
 
-  uCorners_ = glGetUniformLocation(program_, "uCorners");
+  uCorners_ = UniformAt(program_, "uCorners");
   glGenVertexArrays(1, &vao_);  // empty: the core profile draws only with one bound
 
   const uint8_t white[4] = {255, 255, 255, 255};
@@ -184,12 +185,10 @@ void Render2D::DrawImage(int x, int y, double scale, double angle, int image, bo
            0xFFFFFFu, blend, scale == 1.0 && angle == 0.0 && ScreenFillsViewport());
 }
 
-// Whether a screen pixel is a pixel of the picture drawn: the viewport is the 2D screen's
-// size (the game draws at that size and scales the finished picture for a larger window).
+// Whether a screen pixel is a pixel of the picture drawn: the picture is the 2D screen's size
+// (the game draws at that size and scales the finished picture for a larger window).
 bool Render2D::ScreenFillsViewport() const {
-  GLint viewport[4] = {0, 0, 0, 0};
-  glGetIntegerv(GL_VIEWPORT, viewport);
-  return viewport[2] == kScreen2DWidth && viewport[3] == kScreen2DHeight;
+  return frame_.target().width == kScreen2DWidth && frame_.target().height == kScreen2DHeight;
 }
 
 // ---- Rectangles ----
@@ -245,15 +244,10 @@ void Render2D::DrawQuad(const Corner (&corners)[4], unsigned texture, Shade shad
   frame_.PrepareToDraw();
   // Every state this pass relies on is set here, each time: the 3D pass changes them in
   // between, and the target may be the screen or an offscreen framebuffer alike.
+  SetPassState(Pass::k2D, frame_.target());
   glUseProgram(program_);
   glBindVertexArray(vao_);
   const BlendShading shading = ApplyBlend(blend);
-  glDisable(GL_DEPTH_TEST);
-  glDepthMask(GL_FALSE);
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_SCISSOR_TEST);
-  glDisable(GL_STENCIL_TEST);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, texture);
   // An image drawn unscaled and unturned samples its full-size level on texel centres, where

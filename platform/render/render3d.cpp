@@ -10,6 +10,7 @@
 #include "platform/readers/load_report.h"
 #include "platform/readers/mqo_reader.h"
 #include "platform/render/gl_checks.h"
+#include "platform/render/pass_state.h"
 
 namespace {
 
@@ -38,8 +39,7 @@ Render3D::Render3D(FrameState& frame, int width, int height)
   depth_ = MakeDepthProgram();
 
   // A 1 x 1 map at the far depth: everything compared against it is lit.
-  GLint previous = 0;
-  glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+  glActiveTexture(GL_TEXTURE0);
   glGenTextures(1, &noShadowTexture_);
   glBindTexture(GL_TEXTURE_2D, noShadowTexture_);
   const float far = 1.0f;
@@ -48,7 +48,7 @@ Render3D::Render3D(FrameState& frame, int width, int height)
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+  glBindTexture(GL_TEXTURE_2D, 0);
 
   const double t = std::trunc(height / 2) / std::tan(kFovY / 2.0);
   projection_ = glm::perspectiveLH_NO(static_cast<float>(kFovY),
@@ -253,17 +253,12 @@ void Render3D::SetShadowArea(int shadowMap, Vec3 corner1, Vec3 corner2) {
 void Render3D::BeginShadowPass(int shadowMap) {
   ShadowMap* map = FindShadowMap(shadowMap);
   if (map == nullptr || activeShadowMap_ >= 0) return;
-  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &savedFramebuffer_);
-  glGetIntegerv(GL_VIEWPORT, savedViewport_);
   // The map must not be read by a draw while it is being drawn into.
   glActiveTexture(GL_TEXTURE0 + kShadowTextureUnit);
   glBindTexture(GL_TEXTURE_2D, 0);
   glActiveTexture(GL_TEXTURE0);
 
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, map->framebuffer);
-  glViewport(0, 0, map->width, map->height);
-  glDisable(GL_SCISSOR_TEST);
-  glDepthMask(GL_TRUE);
+  SetPassState(Pass::kCaster, PassTarget{map->framebuffer, map->width, map->height});
   glClearDepth(1.0);
   glClear(GL_DEPTH_BUFFER_BIT);
 
@@ -275,7 +270,6 @@ void Render3D::BeginShadowPass(int shadowMap) {
   glUniformMatrix4fv(depth_.viewProjection, 1, GL_FALSE, glm::value_ptr(passViewProjection_));
   glUniform3fv(depth_.boxMin, 1, glm::value_ptr(map->boxMin));
   glUniform3fv(depth_.boxMax, 1, glm::value_ptr(map->boxMax));
-  for (int plane = 0; plane < 6; ++plane) glEnable(GL_CLIP_DISTANCE0 + plane);
   passCast_ = CastArea{};
   activeShadowMap_ = shadowMap;
 }
@@ -283,10 +277,7 @@ void Render3D::BeginShadowPass(int shadowMap) {
 void Render3D::EndShadowPass() {
   ShadowMap* map = FindShadowMap(activeShadowMap_);
   if (map == nullptr) return;
-  glDisable(GL_POLYGON_OFFSET_FILL);
-  for (int plane = 0; plane < 6; ++plane) glDisable(GL_CLIP_DISTANCE0 + plane);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(savedFramebuffer_));
-  glViewport(savedViewport_[0], savedViewport_[1], savedViewport_[2], savedViewport_[3]);
+  // What comes next (lit models, 2D, the frame's clear) binds the picture again itself.
   map->passMatrix = MapMatrix(passViewProjection_);
   map->passCast = passCast_;
   map->rendered = true;

@@ -149,8 +149,6 @@ class Render3D {
 
   int usedShadowMap_ = -1;    // slot 0
   int activeShadowMap_ = -1;  // the map a pass is rendering into, or -1
-  GLint savedFramebuffer_ = 0;
-  GLint savedViewport_[4] = {0, 0, 0, 0};
   glm::mat4 passViewProjection_{1.0f};
   CastArea passCast_;  // of the running pass
 

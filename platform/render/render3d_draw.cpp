@@ -4,6 +4,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/render/frame_state.h"
+#include "platform/render/pass_state.h"
 #include "platform/render/render3d.h"
 #include "platform/render/shadow_reach.h"
 
@@ -76,16 +77,11 @@ void Render3D::UploadScene(const LightingProgram& p) {
 
 void Render3D::DrawCaster(const Model& m, const glm::mat4& world) {
   // Casters: depth only, both sides, pushed back by their slope so that lit surfaces do not
-  // shadow themselves.
+  // shadow themselves (pass_state.cpp).
+  const ShadowMap& map = shadowMaps_[activeShadowMap_];
+  SetPassState(Pass::kCaster, PassTarget{map.framebuffer, map.width, map.height});
   glBindVertexArray(m.vao);
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
-  glDepthMask(GL_TRUE);
-  glDisable(GL_CULL_FACE);
   glUseProgram(depth_.program);
-  glDisable(GL_BLEND);
-  glEnable(GL_POLYGON_OFFSET_FILL);
-  glPolygonOffset(2.0f, 4.0f);
   glUniformMatrix4fv(depth_.model, 1, GL_FALSE, glm::value_ptr(world));
   // Depth alone does not care for materials: every triangle in one draw.
   glDrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr);
@@ -124,22 +120,18 @@ void Render3D::DrawBatches(const Model& m, const PlacedModel& placed, int varian
 }
 
 void Render3D::DrawLit(const Model& m, const glm::mat4& world, const BlendState& blend) {
-  glBindVertexArray(m.vao);
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
-  glDepthMask(GL_TRUE);
   // The frame's clear and held text come before the model.
   frame_.PrepareToDraw();
   // Only the front sides are drawn, so that a see-through model blends each pixel once. A
   // face's front is counter-clockwise on screen in this left-handed view; a mirroring scale
   // turns that round.
-  glEnable(GL_CULL_FACE);
-  glCullFace(GL_BACK);
+  const PassTarget& target = frame_.target();
+  SetPassState(Pass::kLit, target);
+  glBindVertexArray(m.vao);
   const bool mirrored = ((m.scale.x < 0.0f) != (m.scale.y < 0.0f)) != (m.scale.z < 0.0f);
   glFrontFace(mirrored ? GL_CW : GL_CCW);
 
   const BlendShading shading = ApplyBlend(blend);
-  glDisable(GL_POLYGON_OFFSET_FILL);
   // Alpha 1 over the picture gives the source colour itself: blending would only make software
   // GL read every sample back for nothing. Additive blending still adds.
   const float alpha = shading.alphaScale * m.opacity;
@@ -166,8 +158,7 @@ void Render3D::DrawLit(const Model& m, const glm::mat4& world, const BlendState&
   }
   // With a shadow map: the lookup only where the casters' shadow can fall; elsewhere it would
   // find every texel clear, and the program without it gives the same pixels for less work.
-  GLint viewport[4];
-  glGetIntegerv(GL_VIEWPORT, viewport);
+  const int viewport[4] = {0, 0, target.width, target.height};
   const PixelRect whole{viewport[0], viewport[1], viewport[0] + viewport[2],
                         viewport[1] + viewport[3]};
   const float margin = kShadowReachTexels / static_cast<float>(std::min(map->width, map->height));

@@ -21,7 +21,7 @@ TextQuad MakeTextQuad(int textureWidth, int textureHeight, int partX, int partY,
   return q;
 }
 
-bool TextBatch::Joins(unsigned texture, const BlendState& blend, int framebuffer) const {
+bool TextBatch::Joins(unsigned texture, const BlendState& blend, unsigned framebuffer) const {
   return !quads_.empty() && texture_ == texture && blend_.mode == blend.mode &&
          blend_.parameter == blend.parameter && target_.framebuffer == framebuffer &&
          static_cast<int>(quads_.size()) < kMaxQuads;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/render/blend.h"
+#include "platform/render/pass_state.h"
 
 // One quad of a text bitmap: left, top, right, bottom in screen pixels; u, v of its top-left
 // and bottom-right corners; colour (r, g, b, 1).
@@ -20,11 +21,8 @@ struct TextQuad {
 TextQuad MakeTextQuad(int textureWidth, int textureHeight, int partX, int partY, int width,
                       int height, int x, int y, unsigned color);
 
-// Where held text is drawn: the framebuffer and viewport bound when its batch began.
-struct TextTarget {
-  int framebuffer = 0;
-  int viewport[4] = {0, 0, 0, 0};
-};
+// Where held text is drawn: the frame's picture when its batch began.
+using TextTarget = PassTarget;
 
 class TextBatch {
  public:
@@ -32,7 +30,7 @@ class TextBatch {
 
   bool empty() const { return quads_.empty(); }
   // Whether a quad from that texture, blended so, into that framebuffer joins the held ones.
-  bool Joins(unsigned texture, const BlendState& blend, int framebuffer) const;
+  bool Joins(unsigned texture, const BlendState& blend, unsigned framebuffer) const;
   // A new batch; the quads held before must have been taken.
   void Start(unsigned texture, const BlendState& blend, const TextTarget& target);
   void Add(const TextQuad& quad) { quads_.push_back(quad); }
