@@ -61,6 +61,11 @@ GLuint CompileProgram(const char* name, const char* vertexSource, const char* fr
 
 GLint UniformAt(GLuint program, const char* name) { return glGetUniformLocation(program, name); }
 
+void BindUniformBlock(GLuint program, const char* name, GLuint binding) {
+  const GLuint block = glGetUniformBlockIndex(program, name);
+  if (block != GL_INVALID_INDEX) glUniformBlockBinding(program, block, binding);
+}
+
 int MaxTextureSize() {
   GLint largest = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);

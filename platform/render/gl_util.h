@@ -12,6 +12,8 @@ GLuint CompileProgram(const char* name, const char* vertexSource, const char* fr
 
 // The location of a uniform of a program just built (-1 for one the program does not use).
 GLint UniformAt(GLuint program, const char* name);
+// Has the program read its uniform block `name` from the uniform buffer bound at `binding`.
+void BindUniformBlock(GLuint program, const char* name, GLuint binding);
 
 // What the driver can do, asked once for each thing that needs it at start-up or load: the
 // largest texture side, the context's samples per pixel (0 without multisampling), the

@@ -128,7 +128,7 @@ void DeleteModel(SceneModel& m) {
   }
 }
 
-glm::mat4 ModelMatrix(const SceneModel& m) {
+glm::mat4 ModelMatrix(const ScenePlacement& m) {
   glm::mat4 world = glm::translate(glm::mat4(1.0f), m.position);
   world = glm::rotate(world, m.rotation.z, glm::vec3(0.0f, 0.0f, 1.0f));
   world = glm::rotate(world, m.rotation.y, glm::vec3(0.0f, 1.0f, 0.0f));
@@ -136,8 +136,9 @@ glm::mat4 ModelMatrix(const SceneModel& m) {
   return glm::scale(world, m.scale);
 }
 
-bool OutsideView(const SceneModel& m, const glm::mat4& world, const glm::mat4& viewProjection) {
+bool OutsideView(const SceneModel& m, const glm::mat4& world, const glm::vec3& scale,
+                 const glm::mat4& viewProjection) {
   const glm::vec3 centre = glm::vec3(world * glm::vec4(m.boundsCentre, 1.0f));
-  const glm::vec3 s = glm::abs(m.scale);
+  const glm::vec3 s = glm::abs(scale);
   return SphereOutsideView(viewProjection, centre, m.boundsRadius * std::max({s.x, s.y, s.z}));
 }
