@@ -5,9 +5,10 @@
 //   real_kit_2d.cpp     images, rectangles, blend modes, text           over render/render2d, text/
 //   real_kit_3d.cpp     models, camera, lights, shadow maps             render/scene, render3d
 //   real_kit_sound.cpp  sounds                                          over sound/
-// What a frame holds back from GL (its clear, its lines of text) is in one FrameState
-// (render/frame_state.h) that the kit owns and both renderers draw through. Only platform/
-// includes SDL, OpenGL or OpenAL headers; only platform/render/ makes OpenGL calls.
+// The 3D setters write the scene (render/scene.h), plain data that Render3D reads when it
+// draws; the 2D drawing is recorded in the frame (render/frame_state.h), whose executor draws
+// it at the next 3D draw, read-back or present. Only platform/ includes SDL, OpenGL or OpenAL
+// headers; only platform/render/ makes OpenGL calls.
 #pragma once
 
 #include <cstdint>
@@ -71,8 +72,8 @@ class RealKit final : public Kit, public AddedKeys, public SettingsKeeper {
   // stderr and the game ends at its first frame.
   bool started() const { return started_; }
   SoundSystem* sound() { return sound_.get(); }
-  // What the frame holds back (its clear, its text), for tests that draw or read with GL
-  // themselves or with renderers of their own; null without GL.
+  // The frame: its picture target, its held-back clear and recorded 2D drawing, for tests that
+  // draw or read with GL themselves or with renderers of their own; null without GL.
   FrameState* frame() { return frame_.get(); }
   // The 3D scene as the kit's setters left it (plain data, kept with or without GL).
   const Scene& scene() const { return scene_; }

@@ -73,7 +73,7 @@ TextPass::~TextPass() {
 }
 
 void TextPass::Draw(const std::vector<TextQuad>& quads, unsigned heldTexture,
-                    const BlendState& blend, const TextTarget& target) {
+                    const BlendState& blend, const PassTarget& target) {
   if (quads.empty() || program_ == 0) return;
   SetPassState(Pass::k2D, target);
   glUseProgram(program_);

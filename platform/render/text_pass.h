@@ -22,7 +22,7 @@ class TextPass {
   // Draws up to TextBatch::kMaxQuads quads from the texture into the target, in the 2D pass's
   // state (pass_state.h).
   void Draw(const std::vector<TextQuad>& quads, unsigned texture, const BlendState& blend,
-            const TextTarget& target);
+            const PassTarget& target);
 
  private:
   unsigned program_ = 0;
