@@ -71,7 +71,7 @@ int RealKit::InitLibrary() {
     // Both parts draw through the frame state: any from before go before it is made anew.
     Stop2DPart();
     Stop3DPart();
-    frame_ = std::make_unique<FrameState>();
+    frame_ = std::make_unique<FrameState>(window_->width(), window_->height());
     pictures_ = PictureBudget();  // the pictures of before went with their parts
     Start2DPart();
     Start3DPart();

@@ -3,11 +3,12 @@
 // The operations are defined by concern, each file over the part that does the work:
 //   real_kit.cpp        window, frame pacing, keyboard, random numbers  over window/
 //   real_kit_2d.cpp     images, rectangles, blend modes, text           over render/render2d, text/
-//   real_kit_3d.cpp     models, camera, lights, shadow maps             over render/render3d
+//   real_kit_3d.cpp     models, camera, lights, shadow maps             render/scene, render3d
 //   real_kit_sound.cpp  sounds                                          over sound/
-// What a frame holds back from GL (its clear, its lines of text) is in one FrameState
-// (render/frame_state.h) that the kit owns and both renderers draw through. Only platform/
-// includes SDL, OpenGL or OpenAL headers; only platform/render/ makes OpenGL calls.
+// The 3D setters write the scene (render/scene.h), plain data that Render3D reads when it
+// draws; the 2D drawing is recorded in the frame (render/frame_state.h), whose executor draws
+// it at the next 3D draw, read-back or present. Only platform/ includes SDL, OpenGL or OpenAL
+// headers; only platform/render/ makes OpenGL calls.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include "files/settings_file.h"
 #include "platform/readers/picture_budget.h"
 #include "platform/render/blend.h"
+#include "platform/render/scene.h"
 #include "kit/kit.h"
 
 class Window;
@@ -70,9 +72,11 @@ class RealKit final : public Kit, public SettingsKeeper {
   // stderr and the game ends at its first frame.
   bool started() const { return started_; }
   SoundSystem* sound() { return sound_.get(); }
-  // What the frame holds back (its clear, its text), for tests that draw or read with GL
-  // themselves or with renderers of their own; null without GL.
+  // The frame: its picture target, its held-back clear and recorded 2D drawing, for tests that
+  // draw or read with GL themselves or with renderers of their own; null without GL.
   FrameState* frame() { return frame_.get(); }
+  // The 3D scene as the kit's setters left it (plain data, kept with or without GL).
+  const Scene& scene() const { return scene_; }
 
   // ---- Kit ----
   void SetScreenMode(int width, int height, int colorBits, int refreshRate) override;
@@ -98,30 +102,59 @@ class RealKit final : public Kit, public SettingsKeeper {
   int CreateFontToHandle(const char* face, int size, int thickness, int fontType, int charset,
                          int outlineSize, int italic, int reuseHandle) override;
 
+  // The 3D setters are plain writes to the scene (render/scene.h), with or without GL; what
+  // needs GL is in real_kit_3d.cpp.
   int LoadModel(const char* path) override;
-  void SetModelPosition(int model, Vec3 position) override;
-  void SetModelScale(int model, Vec3 scale) override;
-  void SetModelRotation(int model, Vec3 radians) override;
-  void SetModelOpacity(int model, float opacity) override;
+  void SetModelPosition(int model, Vec3 position) override {
+    if (ScenePlacement* m = scene_.Model(model)) m->position = ToGlm(position);
+  }
+  void SetModelScale(int model, Vec3 scale) override {
+    if (ScenePlacement* m = scene_.Model(model)) m->scale = ToGlm(scale);
+  }
+  void SetModelRotation(int model, Vec3 radians) override {
+    if (ScenePlacement* m = scene_.Model(model)) m->rotation = ToGlm(radians);
+  }
+  void SetModelOpacity(int model, float opacity) override {
+    if (ScenePlacement* m = scene_.Model(model)) m->opacity = Clamp01(opacity);
+  }
   void DrawModel(int model) override;
-  void SetCameraLookAt(Vec3 position, Vec3 target) override;
+  void SetCameraLookAt(Vec3 position, Vec3 target) override {
+    scene_.LookAt(ToGlm(position), ToGlm(target));
+  }
 
-  void SetDefaultLightEnabled(int enabled) override;
-  void SetDefaultLightDirection(Vec3 direction) override;
-  void SetDefaultLightDiffuse(ColorF color) override;
-  void SetDefaultLightSpecular(ColorF color) override;
-  void SetDefaultLightAmbient(ColorF color) override;
+  void SetDefaultLightEnabled(int enabled) override { scene_.sun.on = enabled != 0; }
+  void SetDefaultLightDirection(Vec3 direction) override {
+    scene_.sun.direction = UnitOr(direction, scene_.sun.direction);
+  }
+  void SetDefaultLightDiffuse(ColorF color) override { scene_.sun.diffuse = ToGlm(color); }
+  void SetDefaultLightSpecular(ColorF color) override { scene_.sun.specular = ToGlm(color); }
+  void SetDefaultLightAmbient(ColorF color) override { scene_.sun.ambient = ToGlm(color); }
   int CreateSpotLight(Vec3 position, Vec3 direction, float outerAngle, float innerAngle,
-                      float range, float atten0, float atten1, float atten2) override;
-  void SetLightEnabled(int light, int enabled) override;
-  void SetLightPosition(int light, Vec3 position) override;
-  void SetLightDirection(int light, Vec3 direction) override;
+                      float range, float atten0, float atten1, float atten2) override {
+    return scene_.AddSpot(MakeSpotLight(position, direction, outerAngle, innerAngle, range,
+                                        atten0, atten1, atten2));
+  }
+  void SetLightEnabled(int light, int enabled) override {
+    if (SceneSpotLight* s = scene_.Spot(light)) s->on = enabled != 0;
+  }
+  void SetLightPosition(int light, Vec3 position) override {
+    if (SceneSpotLight* s = scene_.Spot(light)) s->position = ToGlm(position);
+  }
+  void SetLightDirection(int light, Vec3 direction) override {
+    if (SceneSpotLight* s = scene_.Spot(light)) s->direction = UnitOr(direction, s->direction);
+  }
   int CreateShadowMap(int width, int height) override;
-  void SetShadowLightDirection(int shadowMap, Vec3 direction) override;
-  void SetShadowArea(int shadowMap, Vec3 corner1, Vec3 corner2) override;
+  void SetShadowLightDirection(int shadowMap, Vec3 direction) override {
+    if (SceneShadowArea* area = scene_.ShadowArea(shadowMap)) {
+      area->direction = UnitOr(direction, area->direction);
+    }
+  }
+  void SetShadowArea(int shadowMap, Vec3 corner1, Vec3 corner2) override {
+    if (SceneShadowArea* area = scene_.ShadowArea(shadowMap)) area->Span(corner1, corner2);
+  }
   void BeginShadowMapPass(int shadowMap) override;
   void EndShadowMapPass() override;
-  void UseShadowMap(int slot, int shadowMap) override;
+  void UseShadowMap(int slot, int shadowMap) override { scene_.UseShadowMap(slot, shadowMap); }
 
   int LoadSound(const char* path, int bufferCount, int reuseHandle) override;
   void StartSound(int sound, int playType, int fromTop) override;
@@ -162,6 +195,7 @@ class RealKit final : public Kit, public SettingsKeeper {
   std::unique_ptr<FrameState> frame_;  // while there is GL
   std::unique_ptr<Render2D> render2d_;
   std::unique_ptr<TextRenderer> text_;
+  Scene scene_;  // what the 3D setters write and Render3D reads when it draws
   std::unique_ptr<Render3D> render3d_;
   PictureBudget pictures_;  // what the images and the models' textures decode to, together
   std::unique_ptr<SoundSystem> sound_;

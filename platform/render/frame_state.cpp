@@ -1,10 +1,13 @@
-// frame_state.cpp -- the held-back clear at the start of a frame and the held lines of text.
+// frame_state.cpp -- the held-back clear at the start of a frame, the recorded 2D drawing and
+// the executor that draws it.
 #include "platform/render/frame_state.h"
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
+
 void FrameState::RequestClear(unsigned framebuffer, int width, int height) {
-  if (!text_.empty()) PrepareToDraw();
+  if (!record_.empty()) PrepareToDraw();
   if (discarding_ == rasterize_) {
     discarding_ = !rasterize_;
     if (discarding_) {
@@ -13,20 +16,39 @@ void FrameState::RequestClear(unsigned framebuffer, int width, int height) {
       glDisable(GL_RASTERIZER_DISCARD);
     }
   }
-  ++framesBegun_;
+  textDrawnFrom_.clear();
   pending_ = true;
-  framebuffer_ = framebuffer;
-  width_ = width;
-  height_ = height;
+  target_ = PassTarget{framebuffer, width, height};
   r_ = g_ = b_ = 0.0f;
+}
+
+void FrameState::DrawInto(unsigned framebuffer, int width, int height) {
+  PrepareToDraw();
+  target_ = PassTarget{framebuffer, width, height};
 }
 
 void FrameState::PrepareToDraw() {
   if (pending_) CarryOutClear();
-  if (!text_.empty()) {
-    const std::vector<TextQuad> quads = text_.Take(framesBegun_);
-    textPass_.Draw(quads, text_.texture(), text_.blend(), text_.target());
+  if (record_.empty()) return;
+  for (const FrameRecord::Command& command : record_.commands()) {
+    switch (command.kind) {
+      case FrameRecord::Kind::kQuad:
+        quadPass_.Draw(record_.quad(command.index));
+        break;
+      case FrameRecord::Kind::kClear:
+        Draw(record_.clear(command.index));
+        break;
+      case FrameRecord::Kind::kText:
+        Draw(record_.text(command.index));
+        break;
+    }
   }
+  record_.Clear();
+}
+
+void FrameState::RecordQuad(QuadDraw quad) {
+  quad.target = target_;
+  record_.AddQuad(quad);
 }
 
 void FrameState::ClearRectangle(int x, int y, int width, int height, float r, float g,
@@ -37,60 +59,55 @@ void FrameState::ClearRectangle(int x, int y, int width, int height, float r, fl
     b_ = b;
     return;
   }
-  PrepareToDraw();
-  glEnable(GL_SCISSOR_TEST);
-  glScissor(x, y, width, height);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glClearColor(r, g, b, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT);
-  glDisable(GL_SCISSOR_TEST);
+  record_.AddClear(ClearDraw{x, y, width, height, r, g, b, target_});
 }
 
 bool FrameState::CanTakeOverClear(int x, int y, int width, int height) const {
-  // Held text lies on the picture before the rectangle does: it is drawn over the clear first.
-  return text_.empty() && pending_ && x <= 0 && y <= 0 && x + width >= width_ &&
-         y + height >= height_;
+  // What is recorded lies on the picture before the rectangle does: it is drawn over the
+  // clear first.
+  return record_.empty() && pending_ && x <= 0 && y <= 0 && x + width >= target_.width &&
+         y + height >= target_.height;
 }
 
 void FrameState::HoldText(unsigned texture, const BlendState& blend, const TextQuad& quad) {
-  const int framebuffer = TextPass::BoundFramebuffer();
-  if (!text_.Joins(texture, blend, framebuffer)) {
-    if (!text_.empty()) PrepareToDraw();
-    text_.Start(texture, blend, TextPass::CurrentTarget(framebuffer));
-  }
-  text_.Add(quad);
+  record_.AddText(texture, blend, target_, quad);
 }
 
 void FrameState::ReleaseTexture(unsigned texture) {
-  if (text_.Holds(texture)) PrepareToDraw();
+  if (record_.Reads(texture)) PrepareToDraw();
 }
 
-bool FrameState::TextReads(unsigned texture) {
-  return text_.Holds(texture) || TextDrawnFrom(texture);
+bool FrameState::TextReads(unsigned texture) const {
+  return record_.ReadsText(texture) || TextDrawnFrom(texture);
 }
 
-bool FrameState::TextDrawnFrom(unsigned texture) {
-  return text_.DrawnFrom(texture, framesBegun_);
+bool FrameState::TextDrawnFrom(unsigned texture) const {
+  return std::find(textDrawnFrom_.begin(), textDrawnFrom_.end(), texture) !=
+         textDrawnFrom_.end();
 }
 
 void FrameState::CarryOutClear() {
   pending_ = false;
-  GLint drawn = 0;
-  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawn);
-  GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
-  GLboolean depthMask = GL_TRUE, colorMask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
-  glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
-  glGetBooleanv(GL_COLOR_WRITEMASK, colorMask);
-  const bool rebind = static_cast<GLuint>(drawn) != framebuffer_;
-  if (rebind) glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer_);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target_.framebuffer);
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glClearColor(r_, g_, b_, 1.0f);
   glClearDepth(1.0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glColorMask(colorMask[0], colorMask[1], colorMask[2], colorMask[3]);
-  glDepthMask(depthMask);
-  if (scissor) glEnable(GL_SCISSOR_TEST);
-  if (rebind) glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawn));
+}
+
+void FrameState::Draw(const ClearDraw& clear) {
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, clear.target.framebuffer);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(clear.x, clear.y, clear.width, clear.height);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glClearColor(clear.r, clear.g, clear.b, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glDisable(GL_SCISSOR_TEST);
+}
+
+void FrameState::Draw(const TextBatch& run) {
+  textPass_.Draw(run.quads, run.texture, run.blend, run.target);
+  if (!TextDrawnFrom(run.texture)) textDrawnFrom_.push_back(run.texture);
 }

@@ -59,6 +59,30 @@ GLuint CompileProgram(const char* name, const char* vertexSource, const char* fr
   return program;
 }
 
+GLint UniformAt(GLuint program, const char* name) { return glGetUniformLocation(program, name); }
+
+void BindUniformBlock(GLuint program, const char* name, GLuint binding) {
+  const GLuint block = glGetUniformBlockIndex(program, name);
+  if (block != GL_INVALID_INDEX) glUniformBlockBinding(program, block, binding);
+}
+
+int MaxTextureSize() {
+  GLint largest = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+  return largest;
+}
+
+int CurrentSampleCount() {
+  GLint got = 0;
+  glGetIntegerv(GL_SAMPLES, &got);
+  return got > 1 ? got : 0;
+}
+
+std::string CurrentRendererName() {
+  const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  return name != nullptr ? name : "";
+}
+
 GLuint StartTextureUpload() {
   GLuint texture = 0;
   glGenTextures(1, &texture);

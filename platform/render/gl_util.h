@@ -1,12 +1,26 @@
-// gl_util.h -- shader programs from string literals, with their logs checked.
+// gl_util.h -- shader programs from string literals, with their logs checked; the driver's
+// limits; textures. The only GL queries outside the debug checks are here.
 #pragma once
 
 #include <epoxy/gl.h>
 
+#include <string>
 #include <vector>
 
 // Compiles and links a program; on failure prints the log with the name on stderr, returns 0.
 GLuint CompileProgram(const char* name, const char* vertexSource, const char* fragmentSource);
+
+// The location of a uniform of a program just built (-1 for one the program does not use).
+GLint UniformAt(GLuint program, const char* name);
+// Has the program read its uniform block `name` from the uniform buffer bound at `binding`.
+void BindUniformBlock(GLuint program, const char* name, GLuint binding);
+
+// What the driver can do, asked once for each thing that needs it at start-up or load: the
+// largest texture side, the context's samples per pixel (0 without multisampling), the
+// renderer's name (e.g. "llvmpipe (LLVM 15.0.6, 256 bits)"; empty if unknown).
+int MaxTextureSize();
+int CurrentSampleCount();
+std::string CurrentRendererName();
 
 // A new 2D texture bound on unit 0, with tightly packed rows read from client memory: ready for
 // glTexImage2D.

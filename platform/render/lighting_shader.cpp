@@ -17,28 +17,41 @@ namespace {
 // flat course covers the whole screen and per-pixel lighting of it costs software GL more than
 // a frame allows. The spot light and the shadow lookup are per pixel, so that the headlight's
 // cone and the shadows keep their shapes on the course's large faces.
-const char* kLitVertex = R"(#version 330 core
+// The camera, the lights and the shadow map's matrix: one block for every lit program, laid out
+// as SceneBlock (scene.h).
+const char* kSceneBlock = R"(
+layout(std140) uniform Scene {
+  mat4 uViewProjection;
+  mat4 uShadowMatrix;
+  vec4 uEye;           // xyz
+  vec4 uSunDirection;  // the way the light travels, unit length; w 1 while on
+  vec4 uSunDiffuse;
+  vec4 uSunSpecular;
+  vec4 uSunAmbient;
+  vec4 uSpotPosition[4];
+  vec4 uSpotDirection[4];
+  vec4 uSpotCone[4];  // cosines of half the outer and half the inner cone angle, range
+  vec4 uSpotAttenuation[4];
+  vec4 uSpotDiffuse[4];
+  vec4 uSpotSpecular[4];
+  vec4 uSpotAmbient[4];
+  vec4 uShadowBias;  // x
+};
+)";
+
+const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
-uniform mat4 uViewProjection;
-uniform mat4 uShadowMatrix;
-uniform vec3 uEye;
 
 uniform float uDiffuse;
 uniform vec3 uAmbient;
 uniform vec3 uEmissive;
 uniform vec3 uSpecular;
 uniform float uPower;
-
-uniform float uDirOn;
-uniform vec3 uDirDirection;  // the way the light travels, unit length
-uniform vec3 uDirDiffuse;
-uniform vec3 uDirSpecular;
-uniform vec3 uDirAmbient;
 
 out vec3 vWorld;
 out vec3 vNormal;
@@ -61,14 +74,14 @@ void main() {
   vUnshadowed = base * uEmissive;
   vDiffuse = vec3(0.0);
   vSpecular = vec3(0.0);
-  if (uDirOn > 0.5) {
-    vec3 l = -uDirDirection;
+  if (uSunDirection.w > 0.5) {
+    vec3 l = -uSunDirection.xyz;
     float nl = dot(n, l);
-    vUnshadowed += base * uAmbient * uDirAmbient;
+    vUnshadowed += base * uAmbient * uSunAmbient.rgb;
     if (nl > 0.0) {
-      vDiffuse = base * uDiffuse * uDirDiffuse * nl;
-      vec3 v = normalize(uEye - world.xyz);
-      vSpecular = uSpecular * uDirSpecular * pow(max(dot(n, normalize(l + v)), 1e-6), uPower);
+      vDiffuse = base * uDiffuse * uSunDiffuse.rgb * nl;
+      vec3 v = normalize(uEye.xyz - world.xyz);
+      vSpecular = uSpecular * uSunSpecular.rgb * pow(max(dot(n, normalize(l + v)), 1e-6), uPower);
     }
   }
   gl_Position = uViewProjection * world;
@@ -92,21 +105,7 @@ uniform vec3 uSpecular;
 uniform float uPower;
 uniform float uUseTexture;
 uniform sampler2D uTexture;
-uniform vec3 uEye;
-
-#if SPOTS > 0
-uniform vec3 uSpotPosition[SPOTS];
-uniform vec3 uSpotDirection[SPOTS];
-uniform vec2 uSpotCone[SPOTS];  // cosines of half the outer and half the inner cone angle
-uniform float uSpotRange[SPOTS];
-uniform vec3 uSpotAttenuation[SPOTS];
-uniform vec3 uSpotDiffuse[SPOTS];
-uniform vec3 uSpotSpecular[SPOTS];
-uniform vec3 uSpotAmbient[SPOTS];
-#endif
-
 uniform sampler2DShadow uShadowMap;
-uniform float uShadowBias;
 
 uniform float uAlphaScale;
 uniform float uInvert;
@@ -115,21 +114,21 @@ uniform float uInvert;
 // One spot light's terms. Written without `continue`: software GL keeps a loop's lanes apart
 // with masks, and a loop that can skip is far dearer to it than a plain test.
 void AddSpot(int i, vec3 base, vec3 n, vec3 v, inout vec3 lightSum, inout vec3 specular) {
-  vec3 toLight = uSpotPosition[i] - vWorld;
+  vec3 toLight = uSpotPosition[i].xyz - vWorld;
   float d = length(toLight);
   vec3 l = d > 0.0 ? toLight / d : vec3(0.0, 1.0, 0.0);
-  float rho = dot(-l, uSpotDirection[i]);
+  float rho = dot(-l, uSpotDirection[i].xyz);
   float cone = clamp((rho - uSpotCone[i].x) / max(uSpotCone[i].y - uSpotCone[i].x, 1e-6), 0.0, 1.0);
-  if (d <= uSpotRange[i] && cone > 0.0) {
-    vec3 a = uSpotAttenuation[i];
+  if (d <= uSpotCone[i].z && cone > 0.0) {
+    vec3 a = uSpotAttenuation[i].xyz;
     float denominator = a.x + a.y * d + a.z * d * d;
     float strength = cone / (denominator > 0.0 ? denominator : 1.0);
-    lightSum += base * uAmbient * uSpotAmbient[i] * strength;
+    lightSum += base * uAmbient * uSpotAmbient[i].rgb * strength;
     float nl = dot(n, l);
     if (nl > 0.0) {
-      lightSum += base * uDiffuse * uSpotDiffuse[i] * (nl * strength);
+      lightSum += base * uDiffuse * uSpotDiffuse[i].rgb * (nl * strength);
       float highlight = pow(max(dot(n, normalize(l + v)), 1e-6), uPower);
-      specular += uSpecular * uSpotSpecular[i] * (highlight * strength);
+      specular += uSpecular * uSpotSpecular[i].rgb * (highlight * strength);
     }
   }
 }
@@ -145,7 +144,7 @@ void main() {
   // of one lookup, which is all software GL can afford over the whole screen. Outside the map
   // the lookup reads its empty rim; beyond its far end the clamped depth still compares true
   // against the cleared depth, so no test of the box is needed here.
-  float lit = texture(uShadowMap, vec3(vShadow.xy, vShadow.z - uShadowBias));
+  float lit = texture(uShadowMap, vec3(vShadow.xy, vShadow.z - uShadowBias.x));
   diffuse *= lit;
   specular *= lit;
 #endif
@@ -154,7 +153,7 @@ void main() {
 #if SPOTS > 0
   {
     vec3 n = normalize(vNormal);
-    vec3 v = normalize(uEye - vWorld);
+    vec3 v = normalize(uEye.xyz - vWorld);
     for (int i = 0; i < SPOTS; ++i) AddSpot(i, base, n, v, lightSum, specular);
   }
 #endif
@@ -203,15 +202,17 @@ LightingProgram MakeLightingProgram(int spots, bool shadows, bool textured) {
   // Software GL runs every instruction of a shader whether a branch is taken or not, so the
   // spot-light, shadow and texture code are only compiled into the variants that use them,
   // and the spot lights' loop runs a fixed count.
+  const std::string vertex = std::string("#version 330 core\n") + kSceneBlock + kLitVertex;
   std::string fragment = "#version 330 core\n";
   fragment += "#define SPOTS " + std::to_string(spots) + "\n";
   if (shadows) fragment += "#define SHADOWS\n";
   if (textured) fragment += "#define TEXTURED\n";
+  fragment += kSceneBlock;
   fragment += kLitFragment;
   LightingProgram p;
-  p.program = CompileProgram("model", kLitVertex, fragment.c_str());
+  p.program = CompileProgram("model", vertex.c_str(), fragment.c_str());
   if (p.program == 0) return p;
-  auto at = [&](const char* name) { return glGetUniformLocation(p.program, name); };
+  auto at = [&](const char* name) { return UniformAt(p.program, name); };
   p.model = at("uModel");
   p.normalMatrix = at("uNormalMatrix");
   p.alphaScale = at("uAlphaScale");
@@ -222,23 +223,7 @@ LightingProgram MakeLightingProgram(int spots, bool shadows, bool textured) {
   p.specular = at("uSpecular");
   p.power = at("uPower");
   p.useTexture = at("uUseTexture");
-  p.viewProjection = at("uViewProjection");
-  p.eye = at("uEye");
-  p.dirOn = at("uDirOn");
-  p.dirDirection = at("uDirDirection");
-  p.dirDiffuse = at("uDirDiffuse");
-  p.dirSpecular = at("uDirSpecular");
-  p.dirAmbient = at("uDirAmbient");
-  p.spotPosition = at("uSpotPosition");
-  p.spotDirection = at("uSpotDirection");
-  p.spotCone = at("uSpotCone");
-  p.spotRange = at("uSpotRange");
-  p.spotAttenuation = at("uSpotAttenuation");
-  p.spotDiffuse = at("uSpotDiffuse");
-  p.spotSpecular = at("uSpotSpecular");
-  p.spotAmbient = at("uSpotAmbient");
-  p.shadowMatrix = at("uShadowMatrix");
-  p.shadowBias = at("uShadowBias");
+  BindUniformBlock(p.program, "Scene", kSceneBlockBinding);
   glUseProgram(p.program);
   glUniform1i(at("uTexture"), kMaterialTextureUnit);
   glUniform1i(at("uShadowMap"), kShadowTextureUnit);
@@ -250,9 +235,9 @@ DepthProgram MakeDepthProgram() {
   DepthProgram p;
   p.program = CompileProgram("shadow depth", kDepthVertex, kDepthFragment);
   if (p.program == 0) return p;
-  p.model = glGetUniformLocation(p.program, "uModel");
-  p.viewProjection = glGetUniformLocation(p.program, "uViewProjection");
-  p.boxMin = glGetUniformLocation(p.program, "uBoxMin");
-  p.boxMax = glGetUniformLocation(p.program, "uBoxMax");
+  p.model = UniformAt(p.program, "uModel");
+  p.viewProjection = UniformAt(p.program, "uViewProjection");
+  p.boxMin = UniformAt(p.program, "uBoxMin");
+  p.boxMax = UniformAt(p.program, "uBoxMax");
   return p;
 }

@@ -3,8 +3,10 @@
 
 #include <epoxy/gl.h>
 
-// Spot lights the shader takes at once; more are ignored while this many are switched on.
-constexpr int kMaxSpotLights = 4;
+#include "platform/render/scene.h"  // kMaxSpotLights, SceneBlock
+
+// The uniform buffer binding the lit programs read their Scene block from.
+constexpr GLuint kSceneBlockBinding = 0;
 
 // Texture units the model shader reads.
 constexpr int kMaterialTextureUnit = 0;
@@ -17,12 +19,7 @@ struct LightingProgram {
   GLint model = -1, normalMatrix = -1, alphaScale = -1, invert = -1;
   // Per material
   GLint diffuse = -1, ambient = -1, emissive = -1, specular = -1, power = -1, useTexture = -1;
-  // Per frame: camera, lights, shadow
-  GLint viewProjection = -1, eye = -1;
-  GLint dirOn = -1, dirDirection = -1, dirDiffuse = -1, dirSpecular = -1, dirAmbient = -1;
-  GLint spotPosition = -1, spotDirection = -1, spotCone = -1, spotRange = -1,
-        spotAttenuation = -1, spotDiffuse = -1, spotSpecular = -1, spotAmbient = -1;
-  GLint shadowMatrix = -1, shadowBias = -1;
+  // The camera, lights and shadow come from the Scene block (kSceneBlockBinding).
 };
 
 // Writes depth only, for the shadow map; what lies outside the box is cut away (clip

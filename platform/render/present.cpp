@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "platform/render/gl_util.h"
+#include "platform/render/pass_state.h"
 
 namespace {
 
@@ -41,17 +42,6 @@ std::vector<uint8_t> ReadBoundPixels(int width, int height, int x = 0, int y = 0
 
 }  // namespace
 
-std::string CurrentRendererName() {
-  const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-  return name != nullptr ? name : "";
-}
-
-int CurrentSampleCount() {
-  GLint got = 0;
-  glGetIntegerv(GL_SAMPLES, &got);
-  return got > 1 ? got : 0;
-}
-
 Presenter::Presenter(int width, int height, int samples)
     : width_(width), height_(height), samples_(samples) {
   glViewport(0, 0, width_, height_);
@@ -69,14 +59,16 @@ unsigned Presenter::BindPicture(int drawableWidth, int drawableHeight) {
 
 void Presenter::HandOver() { glFlush(); }
 
+void Presenter::BindPictureForDrawing() {
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, offscreen_ ? drawFbo_ : 0);
+}
+
 std::vector<uint8_t> Presenter::ReadPicture(int x, int y, int width, int height) {
   if (x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > width_ ||
       y + height > height_) {
     return {};
   }
   const int glY = height_ - y - height;
-  GLint drawn = 0;
-  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawn);
   if (offscreen_) {
     // Multisampled pixels are read through the resolved copy (of the part that is read).
     glBindFramebuffer(GL_READ_FRAMEBUFFER, drawFbo_);
@@ -90,17 +82,15 @@ std::vector<uint8_t> Presenter::ReadPicture(int x, int y, int width, int height)
     glReadBuffer(GL_BACK);
   }
   std::vector<uint8_t> rows = ReadBoundPixels(width, height, x, glY);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawn));
+  BindPictureForDrawing();
   return rows;
 }
 
 std::vector<uint8_t> Presenter::ReadWindow(int drawableWidth, int drawableHeight) {
-  GLint drawn = 0;
-  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawn);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
   glReadBuffer(GL_BACK);
   std::vector<uint8_t> rows = ReadBoundPixels(drawableWidth, drawableHeight);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawn));
+  BindPictureForDrawing();
   return rows;
 }
 
@@ -161,7 +151,7 @@ void Presenter::Show(int w, int h) {
   const int x0 = (w - shownW) / 2;
   const int y0 = (h - shownH) / 2;
 
-  glDisable(GL_SCISSOR_TEST);
+  SetPassState(Pass::k2D, PassTarget{0, w, h});
   glBindFramebuffer(GL_READ_FRAMEBUFFER, drawFbo_);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
   glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
@@ -174,16 +164,15 @@ void Presenter::Show(int w, int h) {
   // filtered bilinearly.
   if (scaleProgram_ == 0) {
     scaleProgram_ = CompileProgram("window scaling", kScaleVertexShader, kScaleFragmentShader);
+    scalePicture_ = UniformAt(scaleProgram_, "picture");
     glGenVertexArrays(1, &scaleVao_);
   }
   glViewport(x0, y0, shownW, shownH);
-  glDisable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
-  glDisable(GL_CULL_FACE);
   glUseProgram(scaleProgram_);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, resolveColor_);
-  glUniform1i(glGetUniformLocation(scaleProgram_, "picture"), 0);
+  glUniform1i(scalePicture_, 0);
   glBindVertexArray(scaleVao_);
   glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
   glBindVertexArray(0);

@@ -9,10 +9,8 @@
 #include <string>
 #include <vector>
 
-// The current context's renderer, e.g. "llvmpipe (LLVM 15.0.6, 256 bits)"; empty if unknown.
-std::string CurrentRendererName();
-// Samples per pixel of the current context's back buffer: 0 without multisampling.
-int CurrentSampleCount();
+#include "platform/render/gl_util.h"  // CurrentRendererName, CurrentSampleCount
+
 
 class Presenter {
  public:
@@ -38,6 +36,8 @@ class Presenter {
 
  private:
   bool UseOffscreen(int drawableWidth, int drawableHeight);
+  // After a read: the picture's framebuffer bound for drawing again, as after BindPicture.
+  void BindPictureForDrawing();
   void ReleaseOffscreen();
 
   int width_, height_, samples_;
@@ -45,4 +45,5 @@ class Presenter {
   unsigned drawFbo_ = 0, drawColor_ = 0, drawDepth_ = 0;  // multisampled picture
   unsigned resolveFbo_ = 0, resolveColor_ = 0;          // single-sampled copy for scaling
   unsigned scaleProgram_ = 0, scaleVao_ = 0;
+  int scalePicture_ = -1;  // the scaling program's uniform
 };

@@ -1,11 +1,12 @@
-// render2d.cpp -- images and rectangles as textured quads in one small shader; the text
-// bitmaps' part is in render2d_coverage.cpp.
+// render2d.cpp -- images and rectangles as textured quads, recorded for the frame's executor
+// (frame_state.h, quad_pass.h); the text bitmaps' part is in render2d_coverage.cpp.
 #include "platform/render/render2d.h"
 
 #include <epoxy/gl.h>
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "platform/render/frame_state.h"
 #include "platform/render/gl_checks.h"
@@ -13,47 +14,6 @@
 #include "platform/readers/image_file.h"
 
 namespace {
-
-// Screen pixels straight to clip space, whatever the viewport's own size: the 2D pass always
-// describes the 1000 x 600 screen. The quad's corners come as uniforms, so a draw uploads no
-// vertex buffer (cheaper per text line under software GL).
-const char* kVertexShader = R"(#version 330 core
-uniform vec4 uCorners[4];  // x, y in screen pixels; u, v
-uniform vec2 uScreen;
-out vec2 vUv;
-void main() {
-  vec4 corner = uCorners[gl_VertexID];
-  vUv = corner.zw;
-  gl_Position = vec4(corner.x * 2.0 / uScreen.x - 1.0, 1.0 - corner.y * 2.0 / uScreen.y, 0.0, 1.0);
-}
-)";
-// uShade 0: an image with its alpha; 1: an image drawn solid; 2: a text bitmap whose red
-// channel covers the glyphs and green the black outline under them. The blend mode's invert
-// and strength come last, so every mode honours the picture's own alpha.
-const char* kFragmentShader = R"(#version 330 core
-in vec2 vUv;
-uniform sampler2D uTexture;
-uniform int uShade;
-uniform vec3 uColor;
-uniform float uAlphaScale;
-uniform float uInvert;
-out vec4 fragColor;
-void main() {
-  vec4 t = texture(uTexture, vUv);
-  vec3 rgb;
-  float a;
-  if (uShade == 2) {
-    float glyph = t.r;
-    a = glyph + t.g * (1.0 - glyph);
-    rgb = a > 0.0 ? uColor * (glyph / a) : uColor;
-  } else {
-    rgb = t.rgb * uColor;
-    a = uShade == 1 ? 1.0 : t.a;
-  }
-  rgb = mix(rgb, vec3(1.0) - rgb, uInvert);
-  fragColor = vec4(rgb, a * uAlphaScale);
-}
-)";
 
 // Fully transparent pixels take the colour of their visible neighbours, so that filtering at
 // the edge of a shape (scaled or turned) does not pull in a dark fringe. Only visible pixels are
@@ -91,50 +51,29 @@ void BleedIntoTransparent(RgbaImage& image) {
   }
 }
 
-void SetColorUniform(int location, unsigned color) {
-  glUniform3f(location, ((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f,
-              (color & 0xFF) / 255.0f);
-}
-
 }  // namespace
 
 Render2D::Render2D(FrameState& frame) : frame_(frame) {
-  program_ = CompileProgram("2D", kVertexShader, kFragmentShader);
-  if (program_ == 0) return;
-  uScreen_ = glGetUniformLocation(program_, "uScreen");
-  uTexture_ = glGetUniformLocation(program_, "uTexture");
-  uShade_ = glGetUniformLocation(program_, "uShade");
-  uColor_ = glGetUniformLocation(program_, "uColor");
-  uAlphaScale_ = glGetUniformLocation(program_, "uAlphaScale");
-  uInvert_ = glGetUniformLocation(program_, "uInvert");
-  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
-
-  uCorners_ = glGetUniformLocation(program_, "uCorners");
-  glGenVertexArrays(1, &vao_);  // empty: the core profile draws only with one bound
-
+  maxTextureSize_ = MaxTextureSize();
   const uint8_t white[4] = {255, 255, 255, 255};
   whiteTexture_ = StartTextureUpload();
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-
-  glGenSamplers(1, &pixelSampler_);
-  glSamplerParameteri(pixelSampler_, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glSamplerParameteri(pixelSampler_, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glSamplerParameteri(pixelSampler_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glSamplerParameteri(pixelSampler_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   CheckGLError("Render2D set-up");
 }
 
 Render2D::~Render2D() {
+  // What the frame has recorded from these textures is drawn before they go.
   for (const Image& image : images_) {
+    frame_.ReleaseTexture(image.texture);
     if (image.texture != 0) glDeleteTextures(1, &image.texture);
   }
+  frame_.ReleaseTexture(whiteTexture_);
   if (whiteTexture_ != 0) glDeleteTextures(1, &whiteTexture_);
-  if (pixelSampler_ != 0) glDeleteSamplers(1, &pixelSampler_);
-  if (vao_ != 0) glDeleteVertexArrays(1, &vao_);
-  if (program_ != 0) glDeleteProgram(program_);
 }
+
+bool Render2D::ok() const { return frame_.CanDrawQuads(); }
 
 // ---- Images ----
 
@@ -180,16 +119,15 @@ void Render2D::DrawImage(int x, int y, double scale, double angle, int image, bo
   };
   const Corner quad[4] = {corner(-hw, -hh, u0, 0.0f), corner(hw, -hh, u1, 0.0f),
                           corner(-hw, hh, u0, 1.0f), corner(hw, hh, u1, 1.0f)};
-  DrawQuad(quad, images_[image - 1].texture, transparent ? Shade::kImage : Shade::kOpaqueImage,
-           0xFFFFFFu, blend, scale == 1.0 && angle == 0.0 && ScreenFillsViewport());
+  DrawQuad(quad, images_[image - 1].texture,
+           transparent ? QuadDraw::kImage : QuadDraw::kOpaqueImage, 0xFFFFFFu, blend,
+           scale == 1.0 && angle == 0.0 && ScreenFillsViewport());
 }
 
-// Whether a screen pixel is a pixel of the picture drawn: the viewport is the 2D screen's
-// size (the game draws at that size and scales the finished picture for a larger window).
+// Whether a screen pixel is a pixel of the picture drawn: the picture is the 2D screen's size
+// (the game draws at that size and scales the finished picture for a larger window).
 bool Render2D::ScreenFillsViewport() const {
-  GLint viewport[4] = {0, 0, 0, 0};
-  glGetIntegerv(GL_VIEWPORT, viewport);
-  return viewport[2] == kScreen2DWidth && viewport[3] == kScreen2DHeight;
+  return frame_.target().width == kScreen2DWidth && frame_.target().height == kScreen2DHeight;
 }
 
 // ---- Rectangles ----
@@ -202,7 +140,7 @@ void Render2D::DrawRectangle(int x1, int y1, int x2, int y2, unsigned color, boo
   auto band = [&](float left, float top, float right, float bottom) {
     const Corner quad[4] = {{left, top, 0.0f, 0.0f}, {right, top, 1.0f, 0.0f},
                             {left, bottom, 0.0f, 1.0f}, {right, bottom, 1.0f, 1.0f}};
-    DrawQuad(quad, whiteTexture_, Shade::kImage, color, blend);
+    DrawQuad(quad, whiteTexture_, QuadDraw::kImage, color, blend);
   };
   const float l = x1, t = y1, r = x2, b = y2;
   const bool opaque = blend.mode == 0 || (blend.mode == 1 && blend.parameter == 255);
@@ -237,41 +175,17 @@ void Render2D::ClearRectangle(int x1, int y1, int x2, int y2, unsigned color) {
                         (color & 0xFF) / 255.0f);
 }
 
-// ---- The one draw call ----
+// ---- The one draw, recorded ----
 
-void Render2D::DrawQuad(const Corner (&corners)[4], unsigned texture, Shade shade,
+void Render2D::DrawQuad(const Corner (&corners)[4], unsigned texture, QuadDraw::Shade shade,
                         unsigned color, const BlendState& blend, bool onTexelCentres) {
-  if (program_ == 0 || texture == 0) return;
-  frame_.PrepareToDraw();
-  // Every state this pass relies on is set here, each time: the 3D pass changes them in
-  // between, and the target may be the screen or an offscreen framebuffer alike.
-  glUseProgram(program_);
-  glBindVertexArray(vao_);
-  const BlendShading shading = ApplyBlend(blend);
-  glDisable(GL_DEPTH_TEST);
-  glDepthMask(GL_FALSE);
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_SCISSOR_TEST);
-  glDisable(GL_STENCIL_TEST);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, texture);
-  // An image drawn unscaled and unturned samples its full-size level on texel centres, where
-  // the nearest texel is what the texture's own filtering gives too; software GL works out
-  // the mipmap level and four texels of two levels for every pixel otherwise.
-  glBindSampler(0, onTexelCentres ? pixelSampler_ : 0);
-
-  glUniform2f(uScreen_, static_cast<float>(kScreen2DWidth),
-              static_cast<float>(kScreen2DHeight));
-  glUniform1i(uTexture_, 0);
-  glUniform1i(uShade_, static_cast<int>(shade));
-  SetColorUniform(uColor_, color);
-  glUniform1f(uAlphaScale_, shading.alphaScale);
-  glUniform1f(uInvert_, shading.invert);
-
-  glUniform4fv(uCorners_, 4, &corners[0].x);
-  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-  glBindVertexArray(0);
-  if (onTexelCentres) glBindSampler(0, 0);  // the 3D pass filters through the textures' own
-  CheckGLError("2D draw");
+  if (!frame_.CanDrawQuads() || texture == 0) return;
+  QuadDraw quad;
+  std::copy(std::begin(corners), std::end(corners), quad.corners);
+  quad.texture = texture;
+  quad.shade = shade;
+  quad.color = color;
+  quad.blend = blend;
+  quad.onTexelCentres = onTexelCentres;
+  frame_.RecordQuad(quad);
 }

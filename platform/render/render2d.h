@@ -7,6 +7,7 @@
 
 #include "platform/readers/picture_budget.h"
 #include "platform/render/blend.h"
+#include "platform/render/frame_record.h"
 
 class FrameState;
 
@@ -16,15 +17,15 @@ constexpr int kScreen2DHeight = 600;
 
 class Render2D {
  public:
-  // Needs a current GL 3.3 context: builds the shader, the quad buffer and a white texture.
-  // Drawing goes through `frame` first; text bitmaps are held back in it.
+  // Needs a current GL 3.3 context: makes the white texture rectangles are drawn with. Every
+  // drawing is recorded in `frame`, whose executor draws it (frame_state.h).
   explicit Render2D(FrameState& frame);
   ~Render2D();
   Render2D(const Render2D&) = delete;
   Render2D& operator=(const Render2D&) = delete;
 
-  // False when the shader did not build: then nothing is drawn.
-  bool ok() const { return program_ != 0; }
+  // False when the 2D shader did not build: then nothing is drawn.
+  bool ok() const;
 
   // An image handle, or -1 for a missing, broken or unreadable file, or one that budget (when
   // given) does not hold.
@@ -69,25 +70,16 @@ class Render2D {
     int width = 0;
     int height = 0;
   };
-  // One textured quad: four corners (x, y) in screen pixels with their (u, v).
-  struct Corner {
-    float x, y, u, v;
-  };
-  enum class Shade { kImage, kOpaqueImage, kCoverage };
+  using Corner = QuadDraw::Corner;
 
   // onTexelCentres: each pixel's centre falls on a texel's centre (an image at scale 1,
   // unturned, on whole pixels); the nearest texel is then sampled.
-  void DrawQuad(const Corner (&corners)[4], unsigned texture, Shade shade, unsigned color,
-                const BlendState& blend, bool onTexelCentres = false);
+  void DrawQuad(const Corner (&corners)[4], unsigned texture, QuadDraw::Shade shade,
+                unsigned color, const BlendState& blend, bool onTexelCentres = false);
   bool ScreenFillsViewport() const;
 
   FrameState& frame_;
-  unsigned program_ = 0;
-  unsigned vao_ = 0;
   unsigned whiteTexture_ = 0;
-  unsigned pixelSampler_ = 0;  // nearest texel, for images drawn 1:1
-  int uCorners_ = -1, uScreen_ = -1, uTexture_ = -1, uShade_ = -1, uColor_ = -1,
-      uAlphaScale_ = -1, uInvert_ = -1;
   int maxTextureSize_ = 0;
   std::vector<Image> images_;
 };

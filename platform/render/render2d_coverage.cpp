@@ -71,7 +71,7 @@ void Render2D::DrawCoverage(unsigned texture, int x, int y, int width, int heigh
 void Render2D::DrawCoveragePart(unsigned texture, int textureWidth, int textureHeight,
                                 int partX, int partY, int width, int height, int x, int y,
                                 unsigned color, const BlendState& blend) {
-  if (program_ == 0 || !frame_.CanHoldText() || texture == 0 || textureWidth <= 0 ||
+  if (!frame_.CanHoldText() || texture == 0 || textureWidth <= 0 ||
       textureHeight <= 0) {
     return;
   }

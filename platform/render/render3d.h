@@ -1,5 +1,6 @@
-// render3d.h -- the 3D scene of the real kit: models, camera, lights and shadow maps, drawn with
-// OpenGL 3.3. Its operations are the kit's 3D operations (real_kit_3d.cpp hands them on).
+// render3d.h -- the 3D drawing of the real kit: models, lit by the scene's lights as its camera
+// sees them, and shadow maps, drawn with OpenGL 3.3. Where models stand and how the scene is
+// lit is plain data (scene.h) that the kit writes and this reads when it draws.
 //
 // Conventions:
 // - The world is left-handed with +Y up; model files are read with their own axes unchanged.
@@ -7,7 +8,7 @@
 //   position: world = T x Rz x Ry x Rx x S. A rotation about Y by a turns +X into
 //   (cos a, 0, -sin a).
 // - The projection is fixed: 60 degrees vertical, aspect width / height, near 0.1 t and far
-//   t + 20000 with t = trunc(height / 2) / tan 30 degrees. Until SetCamera is called the
+//   t + 20000 with t = trunc(height / 2) / tan 30 degrees. Until the camera is set the
 //   camera stands at (width / 2, height / 2, -t) looking along +Z, so that the plane z = 0 shows
 //   one world unit a pixel with world (x, y, 0) at screen pixel (x, height - y).
 // - Faces show from their front side only (the side from which their corners run clockwise in
@@ -32,6 +33,7 @@
 #include "kit/kit.h"
 #include "platform/render/blend.h"
 #include "platform/render/lighting_shader.h"
+#include "platform/render/scene.h"
 #include "platform/render/scene_model.h"
 #include "platform/render/shadow_map.h"
 
@@ -41,9 +43,10 @@ class Render3D {
  public:
   using Model = SceneModel;
 
-  // Builds the shaders and the default camera; needs a current GL 3.3 context. Width and
-  // height are the back buffer's. Lit drawing into the picture goes through `frame` first.
-  Render3D(FrameState& frame, int width, int height);
+  // Builds the shaders; needs a current GL 3.3 context. Models are placed, lit and looked at
+  // as `scene` says when they are drawn; lit drawing into the picture goes through `frame`
+  // first.
+  Render3D(FrameState& frame, const Scene& scene);
   ~Render3D();
   Render3D(const Render3D&) = delete;
   Render3D& operator=(const Render3D&) = delete;
@@ -54,53 +57,22 @@ class Render3D {
   // ---- Models ----
   // A model from an MQO file, read as far as it goes (a part read is said on stderr); -1 for
   // an empty path or a file that is missing or holds no model. Its textures take their share of
-  // budget (when given); one that it does not hold is left out, as a missing one.
+  // budget (when given); one that it does not hold is left out, as a missing one. Its handle
+  // is also its place in the scene's models.
   int LoadModel(const std::string& file, PictureBudget* budget = nullptr);
-  void SetModelPosition(int model, Vec3 position);
-  void SetModelScale(int model, Vec3 scale);
-  void SetModelRotation(int model, Vec3 radians);
-  void SetModelOpacity(int model, float opacity);  // clamped to 0..1
-  // Into the map of a running shadow pass, or lit into the picture with the blend mode.
+  // Into the map of a running shadow pass, or lit into the picture with the blend mode, placed
+  // as the scene places it now.
   void DrawModel(int model, const BlendState& blend);
-  // The camera at `eye` looking at `target` (straight up or down, +Z is "up" on screen).
-  void SetCamera(Vec3 eye, Vec3 target);
-
-  // ---- Lights ----
-  void SetSunEnabled(bool on);
-  void SetSunDirection(Vec3 direction);  // normalised; a zero one keeps the last
-  void SetSunDiffuse(ColorF color);
-  void SetSunSpecular(ColorF color);
-  void SetSunAmbient(ColorF color);
-  // A spot light, switched on, or -1 beyond 256 of them.
-  int CreateSpotLight(Vec3 position, Vec3 direction, float outerAngle, float innerAngle,
-                      float range, float atten0, float atten1, float atten2);
-  void SetSpotEnabled(int light, bool on);
-  void SetSpotPosition(int light, Vec3 position);
-  void SetSpotDirection(int light, Vec3 direction);
 
   // ---- Shadow maps ----
-  // -1 beyond 16 maps or where the driver cannot render to one of that size.
+  // -1 beyond 16 maps or where the driver cannot render to one of that size. Its handle is
+  // also its place in the scene's shadow areas.
   int CreateShadowMap(int width, int height);
-  void SetShadowDirection(int shadowMap, Vec3 direction);
-  void SetShadowArea(int shadowMap, Vec3 corner1, Vec3 corner2);
-  // Models drawn between these render as casters into the map.
+  // Models drawn between these render as casters into the map, over the scene's area for it.
   void BeginShadowPass(int shadowMap);
-  void EndShadowPass();  // back to the picture, with its viewport
-  void UseShadowMap(int slot, int shadowMap);
+  void EndShadowPass();  // lit drawing goes to the picture again
 
  private:
-  struct SpotLight {
-    bool on = true;
-    glm::vec3 position{0.0f}, direction{0.0f, -1.0f, 0.0f};
-    float cosOuter = 0.0f, cosInner = 1.0f, range = 0.0f;
-    glm::vec3 attenuation{1.0f, 0.0f, 0.0f};
-    glm::vec3 diffuse{1.0f}, specular{1.0f}, ambient{0.0f};
-  };
-  struct DirectionalLight {
-    bool on = true;
-    glm::vec3 direction{0.0f, -1.0f, 0.0f};  // unit
-    glm::vec3 diffuse{1.0f}, specular{0.0f}, ambient{0.0f};
-  };
   // What a lit draw sends each program it uses.
   struct PlacedModel {
     const glm::mat4& world;
@@ -110,23 +82,24 @@ class Render3D {
 
   // The object of a handle, or nullptr for a handle that was never given out.
   Model* FindModel(int model);
-  SpotLight* FindLight(int light);
   ShadowMap* FindShadowMap(int shadowMap);
-  // Whatever the lit programs read changed: they get it again before their next draw.
-  void SceneChanged() { ++sceneVersion_; }
+  // The shadow map the scene uses that a pass has rendered, or nullptr.
+  const ShadowMap* UsedShadowMap() const;
   void BuildTexturedVariants();
 
   // Drawing (render3d_draw.cpp).
   int Variant(const Model& m) const;
-  void UploadScene(const LightingProgram& p);
-  void DrawLit(const Model& m, const glm::mat4& world, const BlendState& blend);
+  // The scene's block as it stands, in the uniform buffer the lit programs read.
+  void UseSceneBlock();
+  void DrawLit(const Model& m, const ScenePlacement& placed, const glm::mat4& world,
+               const BlendState& blend);
   void DrawBatches(const Model& m, const PlacedModel& placed, int variant);
   // The same within the rectangle (scissored); nothing for an empty one.
   void DrawBatches(const Model& m, const PlacedModel& placed, int variant, const PixelRect& rect);
   void DrawCaster(const Model& m, const glm::mat4& world);
 
   FrameState& frame_;
-  int width_, height_;
+  const Scene& scene_;
   // Lit programs: bit 0 with textures, bit 1 with shadows, and the number of spot lights on
   // above them (variant = spots x 4 + ...). Those with no spot light or one are built with the
   // renderer, the textured ones of them when the first model with a texture is loaded (the
@@ -139,23 +112,15 @@ class Render3D {
   GLuint noShadowTexture_ = 0;  // bound while no map is in use, so the sampler has a texture
 
   std::vector<std::unique_ptr<Model>> models_;
-  std::vector<SpotLight> spots_;
   std::vector<ShadowMap> shadowMaps_;
 
-  glm::mat4 projection_{1.0f};
-  glm::mat4 viewProjection_{1.0f};
-  glm::vec3 eye_{0.0f};
-  DirectionalLight sun_;
-
-  int usedShadowMap_ = -1;    // slot 0
   int activeShadowMap_ = -1;  // the map a pass is rendering into, or -1
-  GLint savedFramebuffer_ = 0;
-  GLint savedViewport_[4] = {0, 0, 0, 0};
   glm::mat4 passViewProjection_{1.0f};
   CastArea passCast_;  // of the running pass
 
-  // Scene uniforms live in the programs; they are sent again only after something changed.
-  unsigned sceneVersion_ = 1;
-  unsigned uploadedVersion_[kVariants] = {};
+  // The scene block in GL: a buffer of its own for each change, so that a change never waits
+  // for the draws that read the one before.
+  GLuint sceneBuffer_ = 0;
+  SceneBlock uploadedBlock_{};
   const Model::Batch* loadedMaterial_[kVariants] = {};  // the material each program holds
 };

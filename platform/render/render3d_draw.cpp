@@ -1,9 +1,11 @@
 // render3d_draw.cpp -- the 3D scene's draws: models lit into the picture, with the lights and
 // shadow map in use, and casters into a shadow map.
 #include <algorithm>
+#include <cstring>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/render/frame_state.h"
+#include "platform/render/pass_state.h"
 #include "platform/render/render3d.h"
 #include "platform/render/shadow_reach.h"
 
@@ -18,74 +20,40 @@ constexpr float kShadowReachTexels = 3.0f;
 
 // The lit program variant for the lights and shadow map in use and the model's textures.
 int Render3D::Variant(const Model& m) const {
-  int spots = 0;
-  for (const SpotLight& s : spots_) spots += s.on ? 1 : 0;
-  const ShadowMap* map = usedShadowMap_ >= 0 ? &shadowMaps_[usedShadowMap_] : nullptr;
+  const SceneSun& sun = scene_.sun;
   // The shadow only takes away the directional light's diffuse and specular terms: with that
   // light off or black (the midnight race, lit by the headlight alone) the lookup could not
   // change a pixel.
-  const bool sunlit = sun_.on && (sun_.diffuse != glm::vec3(0.0f) ||
-                                  sun_.specular != glm::vec3(0.0f));
-  const bool shadowed = map != nullptr && map->rendered && sunlit;
-  return std::min(spots, kMaxSpotLights) * 4 + (shadowed ? 2 : 0) + (m.textured ? 1 : 0);
+  const bool sunlit = sun.on && (sun.diffuse != glm::vec3(0.0f) || sun.specular != glm::vec3(0.0f));
+  const bool shadowed = UsedShadowMap() != nullptr && sunlit;
+  return SpotLightsOn(scene_) * 4 + (shadowed ? 2 : 0) + (m.textured ? 1 : 0);
 }
 
-void Render3D::UploadScene(const LightingProgram& p) {
-  glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection_));
-  glUniform3fv(p.eye, 1, glm::value_ptr(eye_));
-  glUniform1f(p.dirOn, sun_.on ? 1.0f : 0.0f);
-  glUniform3fv(p.dirDirection, 1, glm::value_ptr(sun_.direction));
-  glUniform3fv(p.dirDiffuse, 1, glm::value_ptr(sun_.diffuse));
-  glUniform3fv(p.dirSpecular, 1, glm::value_ptr(sun_.specular));
-  glUniform3fv(p.dirAmbient, 1, glm::value_ptr(sun_.ambient));
-
-  glm::vec3 position[kMaxSpotLights], direction[kMaxSpotLights], attenuation[kMaxSpotLights];
-  glm::vec3 diffuse[kMaxSpotLights], specular[kMaxSpotLights], ambient[kMaxSpotLights];
-  glm::vec2 cone[kMaxSpotLights];
-  float range[kMaxSpotLights];
-  int count = 0;
-  for (const SpotLight& s : spots_) {
-    if (!s.on || count == kMaxSpotLights) continue;
-    position[count] = s.position;
-    direction[count] = s.direction;
-    attenuation[count] = s.attenuation;
-    diffuse[count] = s.diffuse;
-    specular[count] = s.specular;
-    ambient[count] = s.ambient;
-    cone[count] = glm::vec2(s.cosOuter, s.cosInner);
-    range[count] = s.range;
-    ++count;
-  }
-  if (count > 0) {
-    glUniform3fv(p.spotPosition, count, glm::value_ptr(position[0]));
-    glUniform3fv(p.spotDirection, count, glm::value_ptr(direction[0]));
-    glUniform3fv(p.spotAttenuation, count, glm::value_ptr(attenuation[0]));
-    glUniform3fv(p.spotDiffuse, count, glm::value_ptr(diffuse[0]));
-    glUniform3fv(p.spotSpecular, count, glm::value_ptr(specular[0]));
-    glUniform3fv(p.spotAmbient, count, glm::value_ptr(ambient[0]));
-    glUniform2fv(p.spotCone, count, glm::value_ptr(cone[0]));
-    glUniform1fv(p.spotRange, count, range);
-  }
-
-  const ShadowMap* map = FindShadowMap(usedShadowMap_);
-  if (map != nullptr && map->rendered) {
-    glUniformMatrix4fv(p.shadowMatrix, 1, GL_FALSE, glm::value_ptr(map->passMatrix));
-    glUniform1f(p.shadowBias, kShadowBiasWorld / std::max(map->passDepthRange, 1.0f));
-  }
+void Render3D::UseSceneBlock() {
+  const ShadowMap* map = UsedShadowMap();
+  const SceneBlock block =
+      map != nullptr ? MakeSceneBlock(scene_, map->passMatrix,
+                                      kShadowBiasWorld / std::max(map->passDepthRange, 1.0f))
+                     : MakeSceneBlock(scene_, uploadedBlock_.shadowMatrix,
+                                      uploadedBlock_.shadowBias.x);
+  if (sceneBuffer_ != 0 && std::memcmp(&block, &uploadedBlock_, sizeof block) == 0) return;
+  // A new buffer rather than new contents: software GL would wait for the draws still queued
+  // that read the old ones.
+  if (sceneBuffer_ != 0) glDeleteBuffers(1, &sceneBuffer_);
+  glGenBuffers(1, &sceneBuffer_);
+  glBindBuffer(GL_UNIFORM_BUFFER, sceneBuffer_);
+  glBufferData(GL_UNIFORM_BUFFER, sizeof block, &block, GL_STATIC_DRAW);
+  glBindBufferBase(GL_UNIFORM_BUFFER, kSceneBlockBinding, sceneBuffer_);
+  uploadedBlock_ = block;
 }
 
 void Render3D::DrawCaster(const Model& m, const glm::mat4& world) {
   // Casters: depth only, both sides, pushed back by their slope so that lit surfaces do not
-  // shadow themselves.
+  // shadow themselves (pass_state.cpp).
+  const ShadowMap& map = shadowMaps_[activeShadowMap_];
+  SetPassState(Pass::kCaster, PassTarget{map.framebuffer, map.width, map.height});
   glBindVertexArray(m.vao);
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
-  glDepthMask(GL_TRUE);
-  glDisable(GL_CULL_FACE);
   glUseProgram(depth_.program);
-  glDisable(GL_BLEND);
-  glEnable(GL_POLYGON_OFFSET_FILL);
-  glPolygonOffset(2.0f, 4.0f);
   glUniformMatrix4fv(depth_.model, 1, GL_FALSE, glm::value_ptr(world));
   // Depth alone does not care for materials: every triangle in one draw.
   glDrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr);
@@ -99,10 +67,6 @@ void Render3D::DrawBatches(const Model& m, const PlacedModel& placed, int varian
   const LightingProgram& lit = lit_[variant];
   if (lit.program == 0) return;  // refused by the driver (its log went to stderr): not drawn
   glUseProgram(lit.program);
-  if (uploadedVersion_[variant] != sceneVersion_) {
-    UploadScene(lit);
-    uploadedVersion_[variant] = sceneVersion_;
-  }
   glUniformMatrix4fv(lit.model, 1, GL_FALSE, glm::value_ptr(placed.world));
   glUniformMatrix3fv(lit.normalMatrix, 1, GL_FALSE, glm::value_ptr(placed.normalMatrix));
   glUniform1f(lit.alphaScale, placed.alpha);
@@ -123,41 +87,40 @@ void Render3D::DrawBatches(const Model& m, const PlacedModel& placed, int varian
   }
 }
 
-void Render3D::DrawLit(const Model& m, const glm::mat4& world, const BlendState& blend) {
-  glBindVertexArray(m.vao);
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
-  glDepthMask(GL_TRUE);
+void Render3D::DrawLit(const Model& m, const ScenePlacement& placement, const glm::mat4& world,
+                       const BlendState& blend) {
   // The frame's clear and held text come before the model.
   frame_.PrepareToDraw();
   // Only the front sides are drawn, so that a see-through model blends each pixel once. A
   // face's front is counter-clockwise on screen in this left-handed view; a mirroring scale
   // turns that round.
-  glEnable(GL_CULL_FACE);
-  glCullFace(GL_BACK);
-  const bool mirrored = ((m.scale.x < 0.0f) != (m.scale.y < 0.0f)) != (m.scale.z < 0.0f);
+  const PassTarget& target = frame_.target();
+  SetPassState(Pass::kLit, target);
+  glBindVertexArray(m.vao);
+  const glm::vec3& scale = placement.scale;
+  const bool mirrored = ((scale.x < 0.0f) != (scale.y < 0.0f)) != (scale.z < 0.0f);
   glFrontFace(mirrored ? GL_CW : GL_CCW);
 
   const BlendShading shading = ApplyBlend(blend);
-  glDisable(GL_POLYGON_OFFSET_FILL);
   // Alpha 1 over the picture gives the source colour itself: blending would only make software
   // GL read every sample back for nothing. Additive blending still adds.
-  const float alpha = shading.alphaScale * m.opacity;
+  const float alpha = shading.alphaScale * placement.opacity;
   if (blend.mode != 2 && alpha >= 1.0f && m.opaque) glDisable(GL_BLEND);
 
   // Normals take the inverse transpose: the rotation with the scale divided out.
   const glm::mat3 rotation = glm::mat3(world);
   glm::mat3 normalMatrix;
   for (int i = 0; i < 3; ++i) {
-    const float s = m.scale[i];
+    const float s = scale[i];
     normalMatrix[i] = (s != 0.0f) ? rotation[i] / (s * s) : glm::vec3(0.0f);
   }
   const PlacedModel placed{world, normalMatrix, alpha, shading.invert};
 
-  const ShadowMap* map = FindShadowMap(usedShadowMap_);
+  const ShadowMap* map = UsedShadowMap();
   glActiveTexture(GL_TEXTURE0 + kShadowTextureUnit);
-  glBindTexture(GL_TEXTURE_2D, map != nullptr && map->rendered ? map->texture : noShadowTexture_);
+  glBindTexture(GL_TEXTURE_2D, map != nullptr ? map->texture : noShadowTexture_);
   glActiveTexture(GL_TEXTURE0 + kMaterialTextureUnit);
+  UseSceneBlock();
 
   const int variant = Variant(m);
   if ((variant & 2) == 0) {
@@ -166,16 +129,15 @@ void Render3D::DrawLit(const Model& m, const glm::mat4& world, const BlendState&
   }
   // With a shadow map: the lookup only where the casters' shadow can fall; elsewhere it would
   // find every texel clear, and the program without it gives the same pixels for less work.
-  GLint viewport[4];
-  glGetIntegerv(GL_VIEWPORT, viewport);
+  const int viewport[4] = {0, 0, target.width, target.height};
   const PixelRect whole{viewport[0], viewport[1], viewport[0] + viewport[2],
                         viewport[1] + viewport[3]};
   const float margin = kShadowReachTexels / static_cast<float>(std::min(map->width, map->height));
   const PixelRect reach = ShadowReach(map->passCast, margin, map->passMatrix, world, m.boxMin,
-                                      m.boxMax, viewProjection_, viewport);
+                                      m.boxMax, scene_.viewProjection, viewport);
   // Around the reach only the model's own pixels need a draw: a ball wholly in the reach is one
   // draw, not five (software GL sets up a draw's triangles again for every draw).
-  const PixelRect shown = OnScreen(world, m.boxMin, m.boxMax, viewProjection_, viewport);
+  const PixelRect shown = OnScreen(world, m.boxMin, m.boxMax, scene_.viewProjection, viewport);
   const int unshadowed = variant & ~2;
   if (Intersection(reach, shown).empty()) {
     DrawBatches(m, placed, unshadowed);

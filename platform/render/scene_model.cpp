@@ -20,9 +20,7 @@ namespace {
 // opaque tells whether every texel has full alpha.
 GLuint UploadTexture(const std::string& path, bool* opaque, PictureBudget* budget) {
   RgbaImage image;
-  GLint largest = 0;
-  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
-  if (path.empty() || !LoadRgbaImage(path, image, largest, budget)) return 0;
+  if (path.empty() || !LoadRgbaImage(path, image, MaxTextureSize(), budget)) return 0;
   *opaque = true;
   for (size_t i = 3; i < image.pixels.size(); i += 4) *opaque = *opaque && image.pixels[i] == 255;
   return UploadRgbaTexture(image.width, image.height, image.pixels.data(), GL_REPEAT);
@@ -49,9 +47,6 @@ std::unique_ptr<SceneModel> BuildModel(const MqoModel& data, const std::string& 
     }
   }
   for (const MqoVertex& v : data.vertices) model->opaque = model->opaque && v.color[3] >= 1.0f;
-  GLint previousVao = 0, previousTexture = 0;
-  glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &previousVao);
-  glGetIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture);
   glActiveTexture(GL_TEXTURE0);
 
   glGenVertexArrays(1, &model->vao);
@@ -78,7 +73,8 @@ std::unique_ptr<SceneModel> BuildModel(const MqoModel& data, const std::string& 
   glEnableVertexAttribArray(3);
   glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride,
                         reinterpret_cast<void*>(offsetof(MqoVertex, color)));
-  glBindVertexArray(static_cast<GLuint>(previousVao));
+  // Unbound, so that no later buffer binding changes the model's arrays.
+  glBindVertexArray(0);
 
   std::map<std::string, GLuint> texturesByName;
   for (const MqoBatch& b : data.batches) {
@@ -118,7 +114,7 @@ std::unique_ptr<SceneModel> BuildModel(const MqoModel& data, const std::string& 
       model->batches.push_back(batch);
     }
   }
-  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previousTexture));
+  glBindTexture(GL_TEXTURE_2D, 0);
   CheckGLError("LoadModel");
   return model;
 }
@@ -132,7 +128,7 @@ void DeleteModel(SceneModel& m) {
   }
 }
 
-glm::mat4 ModelMatrix(const SceneModel& m) {
+glm::mat4 ModelMatrix(const ScenePlacement& m) {
   glm::mat4 world = glm::translate(glm::mat4(1.0f), m.position);
   world = glm::rotate(world, m.rotation.z, glm::vec3(0.0f, 0.0f, 1.0f));
   world = glm::rotate(world, m.rotation.y, glm::vec3(0.0f, 1.0f, 0.0f));
@@ -140,8 +136,9 @@ glm::mat4 ModelMatrix(const SceneModel& m) {
   return glm::scale(world, m.scale);
 }
 
-bool OutsideView(const SceneModel& m, const glm::mat4& world, const glm::mat4& viewProjection) {
+bool OutsideView(const SceneModel& m, const glm::mat4& world, const glm::vec3& scale,
+                 const glm::mat4& viewProjection) {
   const glm::vec3 centre = glm::vec3(world * glm::vec4(m.boundsCentre, 1.0f));
-  const glm::vec3 s = glm::abs(m.scale);
+  const glm::vec3 s = glm::abs(scale);
   return SphereOutsideView(viewProjection, centre, m.boundsRadius * std::max({s.x, s.y, s.z}));
 }

@@ -1,5 +1,4 @@
-// scene_model.h -- a model's GL buffers and materials, built from what the MQO reader read, and
-// where it stands in the world.
+// scene_model.h -- a model's GL buffers and materials, built from what the MQO reader read.
 #pragma once
 
 #include <epoxy/gl.h>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "platform/readers/picture_budget.h"
+#include "platform/render/scene.h"
 
 struct MqoModel;
 
@@ -28,8 +28,6 @@ struct SceneModel {
   std::vector<Batch> batches;
   GLsizei indexCount = 0;
   std::vector<GLuint> textures;  // owned, shared by the batches
-  glm::vec3 position{0.0f}, scale{1.0f}, rotation{0.0f};
-  float opacity = 1.0f;
   bool opaque = true;     // every vertex colour and texel has full alpha
   bool textured = false;  // some material has a texture
   glm::vec3 boundsCentre{0.0f};  // the sphere round the model's own points
@@ -46,6 +44,8 @@ std::unique_ptr<SceneModel> BuildModel(const MqoModel& data, const std::string& 
 void DeleteModel(SceneModel& m);
 
 // World = T x Rz x Ry x Rx x S.
-glm::mat4 ModelMatrix(const SceneModel& m);
-// True when nothing of the placed model can reach the view of `viewProjection`.
-bool OutsideView(const SceneModel& m, const glm::mat4& world, const glm::mat4& viewProjection);
+glm::mat4 ModelMatrix(const ScenePlacement& placed);
+// True when nothing of the model, placed by `world` with that scale, can reach the view of
+// `viewProjection`.
+bool OutsideView(const SceneModel& m, const glm::mat4& world, const glm::vec3& scale,
+                 const glm::mat4& viewProjection);

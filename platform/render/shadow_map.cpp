@@ -9,12 +9,8 @@
 #include "platform/render/gl_util.h"
 
 bool CreateShadowMapTarget(int width, int height, ShadowMap& map) {
-  GLint largest = 0;
-  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+  const int largest = MaxTextureSize();
   if (width <= 0 || height <= 0 || width > largest || height > largest) return false;
-  GLint previousTexture = 0, previousFramebuffer = 0;
-  glGetIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture);
-  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previousFramebuffer);
 
   glGenTextures(1, &map.texture);
   glBindTexture(GL_TEXTURE_2D, map.texture);
@@ -38,16 +34,13 @@ bool CreateShadowMapTarget(int width, int height, ShadowMap& map) {
   const bool complete =
       glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   if (complete) {
-    GLint viewport[4];
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    glViewport(0, 0, width, height);
+    // The bindings are left: every pass binds its own target (pass_state.h).
+    glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glClearDepth(1.0);
     glClear(GL_DEPTH_BUFFER_BIT);
-    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
   }
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(previousFramebuffer));
-  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previousTexture));
+  glBindTexture(GL_TEXTURE_2D, 0);
   if (!complete) {
     DestroyShadowMapTarget(map);
     return false;

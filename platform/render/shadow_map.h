@@ -12,9 +12,6 @@ struct ShadowMap {
   GLuint framebuffer = 0;
   int width = 0;
   int height = 0;
-  glm::vec3 direction{0.0f, -1.0f, 0.0f};  // unit; the way the light travels
-  glm::vec3 boxMin{-1000.0f, -1.0f, -1000.0f};  // for the next pass
-  glm::vec3 boxMax{1000.0f, 300.0f, 1000.0f};
   // What the last pass rendered: receivers look up passMatrix (world to map coordinates 0..1
   // and depth 0..1); rendered stays false until a pass has run.
   bool rendered = false;

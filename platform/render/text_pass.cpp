@@ -7,6 +7,7 @@
 
 #include "platform/render/gl_checks.h"
 #include "platform/render/gl_util.h"
+#include "platform/render/pass_state.h"
 #include "platform/render/render2d.h"
 
 namespace {
@@ -56,13 +57,13 @@ void main() {
 TextPass::TextPass() {
   program_ = CompileProgram("2D text", kTextVertexShader, kTextFragmentShader);
   if (program_ == 0) return;
-  uRects_ = glGetUniformLocation(program_, "uRects");
-  uUvs_ = glGetUniformLocation(program_, "uUvs");
-  uColors_ = glGetUniformLocation(program_, "uColors");
-  uScreen_ = glGetUniformLocation(program_, "uScreen");
-  uTexture_ = glGetUniformLocation(program_, "uTexture");
-  uAlphaScale_ = glGetUniformLocation(program_, "uAlphaScale");
-  uInvert_ = glGetUniformLocation(program_, "uInvert");
+  uRects_ = UniformAt(program_, "uRects");
+  uUvs_ = UniformAt(program_, "uUvs");
+  uColors_ = UniformAt(program_, "uColors");
+  uScreen_ = UniformAt(program_, "uScreen");
+  uTexture_ = UniformAt(program_, "uTexture");
+  uAlphaScale_ = UniformAt(program_, "uAlphaScale");
+  uInvert_ = UniformAt(program_, "uInvert");
   glGenVertexArrays(1, &vao_);
 }
 
@@ -71,55 +72,14 @@ TextPass::~TextPass() {
   if (program_ != 0) glDeleteProgram(program_);
 }
 
-int TextPass::BoundFramebuffer() {
-  GLint framebuffer = 0;
-  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
-  return framebuffer;
-}
-
-TextTarget TextPass::CurrentTarget(int framebuffer) {
-  TextTarget target;
-  target.framebuffer = framebuffer;
-  glGetIntegerv(GL_VIEWPORT, target.viewport);
-  return target;
-}
-
 void TextPass::Draw(const std::vector<TextQuad>& quads, unsigned heldTexture,
-                    const BlendState& blend, const TextTarget& target) {
+                    const BlendState& blend, const PassTarget& target) {
   if (quads.empty() || program_ == 0) return;
-  // What the caller has set up (3D sets its vertex array and depth state before it lets the
-  // frame's held drawing go) comes back afterwards.
-  GLint vao = 0, program = 0, framebuffer = 0, viewport[4] = {0, 0, 0, 0}, activeTexture = 0,
-        texture = 0, sampler = 0;
-  glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vao);
-  glGetIntegerv(GL_CURRENT_PROGRAM, &program);
-  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
-  glGetIntegerv(GL_VIEWPORT, viewport);
-  glGetIntegerv(GL_ACTIVE_TEXTURE, &activeTexture);
-  const GLboolean depthTest = glIsEnabled(GL_DEPTH_TEST), cull = glIsEnabled(GL_CULL_FACE),
-                  scissor = glIsEnabled(GL_SCISSOR_TEST), blending = glIsEnabled(GL_BLEND);
-  GLboolean depthMask = GL_TRUE;
-  glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
-  GLint blendSrc = GL_ONE, blendDst = GL_ZERO, blendSrcAlpha = GL_ONE, blendDstAlpha = GL_ZERO;
-  glGetIntegerv(GL_BLEND_SRC_RGB, &blendSrc);
-  glGetIntegerv(GL_BLEND_DST_RGB, &blendDst);
-  glGetIntegerv(GL_BLEND_SRC_ALPHA, &blendSrcAlpha);
-  glGetIntegerv(GL_BLEND_DST_ALPHA, &blendDstAlpha);
-  glActiveTexture(GL_TEXTURE0);
-  glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
-  glGetIntegerv(GL_SAMPLER_BINDING, &sampler);
-
-  if (framebuffer != target.framebuffer) glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target.framebuffer);
-  glViewport(target.viewport[0], target.viewport[1], target.viewport[2], target.viewport[3]);
+  SetPassState(Pass::k2D, target);
   glUseProgram(program_);
   glBindVertexArray(vao_);
   const BlendShading shading = ApplyBlend(blend);
-  glDisable(GL_DEPTH_TEST);
-  glDepthMask(GL_FALSE);
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_SCISSOR_TEST);
-  glDisable(GL_STENCIL_TEST);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, heldTexture);
   glBindSampler(0, 0);
   glUniform2f(uScreen_, static_cast<float>(kScreen2DWidth), static_cast<float>(kScreen2DHeight));
@@ -139,22 +99,4 @@ void TextPass::Draw(const std::vector<TextQuad>& quads, unsigned heldTexture,
   glUniform4fv(uColors_, n, colors);
   glDrawArrays(GL_TRIANGLES, 0, 6 * n);
   CheckGLError("2D text draw");
-
-  if (framebuffer != target.framebuffer) glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
-  glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-  glBindVertexArray(vao);
-  glUseProgram(program);
-  if (depthTest) glEnable(GL_DEPTH_TEST);
-  glDepthMask(depthMask);
-  if (cull) glEnable(GL_CULL_FACE);
-  if (scissor) glEnable(GL_SCISSOR_TEST);
-  if (blending) {
-    glEnable(GL_BLEND);
-  } else {
-    glDisable(GL_BLEND);
-  }
-  glBlendFuncSeparate(blendSrc, blendDst, blendSrcAlpha, blendDstAlpha);
-  glBindTexture(GL_TEXTURE_2D, texture);
-  glBindSampler(0, sampler);
-  glActiveTexture(activeTexture);
 }

@@ -19,14 +19,10 @@ class TextPass {
   // False when the shader did not build: then no text is held or drawn.
   bool ok() const { return program_ != 0; }
 
-  // The framebuffer bound for drawing now, and the target of a batch that begins now.
-  static int BoundFramebuffer();
-  static TextTarget CurrentTarget(int framebuffer);
-
-  // Draws up to TextBatch::kMaxQuads quads from the texture into the target. GL state the
-  // caller may rely on (3D drawing between two of its own calls) is left as it was.
+  // Draws up to TextBatch::kMaxQuads quads from the texture into the target, in the 2D pass's
+  // state (pass_state.h).
   void Draw(const std::vector<TextQuad>& quads, unsigned texture, const BlendState& blend,
-            const TextTarget& target);
+            const PassTarget& target);
 
  private:
   unsigned program_ = 0;

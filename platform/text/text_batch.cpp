@@ -1,7 +1,5 @@
-// text_batch.cpp -- the held lines of text of a frame.
+// text_batch.cpp -- a run of text quads.
 #include "platform/text/text_batch.h"
-
-#include <algorithm>
 
 TextQuad MakeTextQuad(int textureWidth, int textureHeight, int partX, int partY, int width,
                       int height, int x, int y, unsigned color) {
@@ -21,36 +19,9 @@ TextQuad MakeTextQuad(int textureWidth, int textureHeight, int partX, int partY,
   return q;
 }
 
-bool TextBatch::Joins(unsigned texture, const BlendState& blend, int framebuffer) const {
-  return !quads_.empty() && texture_ == texture && blend_.mode == blend.mode &&
-         blend_.parameter == blend.parameter && target_.framebuffer == framebuffer &&
-         static_cast<int>(quads_.size()) < kMaxQuads;
-}
-
-void TextBatch::Start(unsigned texture, const BlendState& blend, const TextTarget& target) {
-  texture_ = texture;
-  blend_ = blend;
-  target_ = target;
-}
-
-std::vector<TextQuad> TextBatch::Take(unsigned long frame) {
-  std::vector<TextQuad> quads;
-  quads.swap(quads_);
-  ForgetEarlierFrames(frame);
-  if (std::find(drawnFrom_.begin(), drawnFrom_.end(), texture_) == drawnFrom_.end()) {
-    drawnFrom_.push_back(texture_);
-  }
-  return quads;
-}
-
-bool TextBatch::DrawnFrom(unsigned texture, unsigned long frame) {
-  ForgetEarlierFrames(frame);
-  return std::find(drawnFrom_.begin(), drawnFrom_.end(), texture) != drawnFrom_.end();
-}
-
-void TextBatch::ForgetEarlierFrames(unsigned long frame) {
-  if (drawnFrame_ != frame) {
-    drawnFrom_.clear();
-    drawnFrame_ = frame;
-  }
+bool TextBatch::Joins(unsigned otherTexture, const BlendState& otherBlend,
+                      unsigned framebuffer) const {
+  return !quads.empty() && texture == otherTexture && blend.mode == otherBlend.mode &&
+         blend.parameter == otherBlend.parameter && target.framebuffer == framebuffer &&
+         static_cast<int>(quads.size()) < kMaxQuads;
 }

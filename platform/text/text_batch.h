@@ -1,11 +1,12 @@
-// text_batch.h -- the lines of text a frame holds back to draw together: quads from one coverage
-// texture, with one blend mode, into one target; and the textures the frame's text has already
-// been drawn from. Plain bookkeeping: FrameState keeps the batch, TextPass draws it.
+// text_batch.h -- a run of text quads drawn together: quads from one coverage texture, with one
+// blend mode, into one target. Plain data: the frame records runs (render/frame_record.h), the
+// text pass draws each in one draw (render/text_pass.h).
 #pragma once
 
 #include <vector>
 
 #include "platform/render/blend.h"
+#include "platform/render/pass_state.h"
 
 // One quad of a text bitmap: left, top, right, bottom in screen pixels; u, v of its top-left
 // and bottom-right corners; colour (r, g, b, 1).
@@ -20,40 +21,14 @@ struct TextQuad {
 TextQuad MakeTextQuad(int textureWidth, int textureHeight, int partX, int partY, int width,
                       int height, int x, int y, unsigned color);
 
-// Where held text is drawn: the framebuffer and viewport bound when its batch began.
-struct TextTarget {
-  int framebuffer = 0;
-  int viewport[4] = {0, 0, 0, 0};
-};
-
-class TextBatch {
- public:
+struct TextBatch {
   static constexpr int kMaxQuads = 128;  // the text shader's arrays
 
-  bool empty() const { return quads_.empty(); }
-  // Whether a quad from that texture, blended so, into that framebuffer joins the held ones.
-  bool Joins(unsigned texture, const BlendState& blend, int framebuffer) const;
-  // A new batch; the quads held before must have been taken.
-  void Start(unsigned texture, const BlendState& blend, const TextTarget& target);
-  void Add(const TextQuad& quad) { quads_.push_back(quad); }
-  // Hands the held quads over for drawing; their texture counts as drawn from in `frame`.
-  std::vector<TextQuad> Take(unsigned long frame);
+  // Whether a quad from that texture, blended so, into that framebuffer joins the run.
+  bool Joins(unsigned texture, const BlendState& blend, unsigned framebuffer) const;
 
-  unsigned texture() const { return texture_; }
-  const BlendState& blend() const { return blend_; }
-  const TextTarget& target() const { return target_; }
-  // Held quads are drawn from the texture.
-  bool Holds(unsigned texture) const { return !quads_.empty() && texture_ == texture; }
-  // Text of `frame` has been handed over for drawing from the texture.
-  bool DrawnFrom(unsigned texture, unsigned long frame);
-
- private:
-  void ForgetEarlierFrames(unsigned long frame);
-
-  std::vector<TextQuad> quads_;
-  unsigned texture_ = 0;
-  BlendState blend_;
-  TextTarget target_;
-  std::vector<unsigned> drawnFrom_;
-  unsigned long drawnFrame_ = 0;
+  unsigned texture = 0;
+  BlendState blend;
+  PassTarget target;  // the frame's picture when the run began
+  std::vector<TextQuad> quads;
 };

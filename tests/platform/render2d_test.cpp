@@ -212,7 +212,7 @@ TEST_F(Real2D, UnscaledImagesAreTheirTexelsExactly) {
   }
 }
 
-// Where the 2D screen is drawn smaller than itself (a viewport of half its size), an unscaled
+// Where the 2D screen is drawn smaller than itself (a picture of half its size), an unscaled
 // image is not 1:1 on the pixels and keeps its filtering: a checkerboard of single texels
 // becomes grey, not a pattern of its own texels.
 TEST_F(Real2D, UnscaledImagesOnASmallerViewportStayFiltered) {
@@ -220,9 +220,9 @@ TEST_F(Real2D, UnscaledImagesOnASmallerViewportStayFiltered) {
     return (x + y) % 2 == 0 ? Rgba{255, 255, 255, 255} : kBlack;
   });
   ASSERT_GE(image, 1);
-  glViewport(0, 0, 500, 300);
+  kit.frame()->DrawInto(0, 500, 300);
   kit.DrawImageRotated(200, 200, 1.0, 0.0, image, 0, 0);
-  glViewport(0, 0, 1000, 600);
+  kit.frame()->DrawInto(0, 1000, 600);
   const Frame f = Grab();
   // The screen's (200, 200) lands at (100, 400) of the picture, the image 20 x 20 round it.
   for (int y = 395; y < 405; ++y) {
@@ -381,8 +381,11 @@ TEST_F(Real2D, DrawsWhateverStateThe3DPassLeftAndKeepsTheDepth) {
   EXPECT_NEAR(depth, 0.25f, 1e-3) << "2D drawing wrote depth";
 }
 
-// Drawing goes to whatever framebuffer is bound, so the picture can be drawn offscreen.
-TEST_F(Real2D, DrawsIntoTheBoundFramebuffer) {
+// Drawing goes to the frame's picture, wherever that is and whatever is bound, so the picture
+// can be drawn offscreen.
+TEST_F(Real2D, DrawsIntoTheFramesPicture) {
+  const int image = Load("blue.png", 20, 20, [](int, int) { return kBlue; });
+  ASSERT_GE(image, 1);
   GLuint texture = 0, fbo = 0;
   glGenTextures(1, &texture);
   glBindTexture(GL_TEXTURE_2D, texture);
@@ -394,15 +397,23 @@ TEST_F(Real2D, DrawsIntoTheBoundFramebuffer) {
   glViewport(0, 0, 1000, 600);
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT);
+  kit.frame()->DrawInto(fbo, 1000, 600);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);  // not where the frame's picture is
   kit.DrawRectangle(100, 100, 120, 110, MakeColor(255, 0, 0), 1);
-  uint8_t px[4] = {};
+  kit.DrawImageRotated(300, 300, 1.0, 0.0, image, 0, 0);
+  kit.frame()->DrawInto(0, 1000, 600);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+  uint8_t px[4] = {}, imagePx[4] = {};
   glReadPixels(110, 600 - 1 - 105, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+  glReadPixels(300, 600 - 1 - 300, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, imagePx);
   EXPECT_EQ(px[0], 255);
   EXPECT_EQ(px[1], 0);
+  EXPECT_EQ(imagePx[2], 255) << "the image is not in the offscreen picture";
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glDeleteFramebuffers(1, &fbo);
   glDeleteTextures(1, &texture);
   EXPECT_EQ(kit.ReadPixel(110, 105) >> 8, 0u) << "the back buffer was drawn on";
+  EXPECT_EQ(kit.ReadPixel(300, 300) >> 8, 0u) << "the back buffer was drawn on";
 }
 
 TEST_F(Real2D, MissingAndBrokenFilesAndInvalidHandlesDoNothing) {
