@@ -13,7 +13,7 @@ namespace {
 // The game is over, however it ends (the window closed, SIGTERM, SIGINT, a hang-up, the display
 // gone): a time that waits, from the end of its race on, is stored or rescued, within a bound.
 bool GameOver(GameContext& ctx) {
-  ctx.rankingFile.FinishWaiting(ctx.ranking);
+  ctx.rankingFile.FinishWaiting();
   return false;
 }
 
@@ -29,7 +29,7 @@ bool RunFrame(GameContext& ctx) {
   }
   kit.SetBlendMode(kBlendNone, 0);
   // A time that waits for another game to release the ranking's lock: one try a frame.
-  ctx.rankingFile.RetryWaiting(ctx.ranking);
+  ctx.rankingFile.RetryWaiting();
 
   // Each test reads screenState afresh, so a hand-over to a screen later in this order runs
   // that screen in the same frame.
