@@ -9,6 +9,8 @@
 #include <utility>
 
 #include "files/files.h"
+#include "files/clock.h"
+#include "files/paths.h"
 #include "ranking/ranking_rescue.h"
 
 // What the file thread's jobs and the frames share; the jobs keep it alive.

@@ -7,6 +7,9 @@
 #include <utility>
 
 #include "files/files.h"
+#include "files/clock.h"
+#include "files/file_lock.h"
+#include "files/paths.h"
 #include "ranking/ranking_rescue.h"
 
 RankingStore::RankingStore(std::string path, bool lock, std::string absolutePath)

@@ -19,6 +19,7 @@
 #include <cstring>
 
 #include "files/files.h"
+#include "files/clock.h"
 #include "ranking/ranking_file.h"
 
 namespace {

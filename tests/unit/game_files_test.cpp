@@ -23,6 +23,7 @@
 
 #include "needs.h"
 #include "files/files.h"
+#include "files/file_lock.h"
 #include "ranking/ranking.h"
 #include "ranking/ranking_file.h"
 #include "test_support.h"

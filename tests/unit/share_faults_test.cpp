@@ -23,6 +23,8 @@
 
 #include "needs.h"
 #include "files/files.h"
+#include "files/file_lock.h"
+#include "files/paths.h"
 #include "files/folder.h"
 #include "ranking/ranking.h"
 #include "ranking/ranking_file.h"
