@@ -65,7 +65,7 @@ void RankingFile::Shared::Run(const Request& request, FileWorker::Job& worker) {
       a.stored = store.Retry(request.board, target);
       break;
     case Job::kFinish:
-      a.stored = store.Finish(request.board, request.lockWaitMs,
+      a.stored = store.Finish(request.board, request.quitBeganMs, request.lockWaitMs,
                               [&worker](int ms) { worker.Pause(ms); }, target);
       break;
     case Job::kSaveAside:
@@ -231,7 +231,8 @@ void RankingFile::RetryWaiting() {
 }
 
 void RankingFile::FinishWaiting(int waitMs) {
-  quitBy_ = files::MonotonicMs() + waitMs;
+  const long began = files::MonotonicMs();
+  quitBy_ = began + waitMs;
   TakeAnswers();
   if (!writeOwed_ && unsettled_.empty()) return;
   ++storesQueued_;
@@ -239,7 +240,9 @@ void RankingFile::FinishWaiting(int waitMs) {
   r.job = Job::kFinish;
   r.placings = placings_;
   r.board = board_;
-  // Most of the wait goes to another game's lock; the rest to the store that follows.
+  // Most of the wait goes to another game's lock; the rest to the store that follows, counted
+  // from here whenever the file thread gets to the job.
+  r.quitBeganMs = began;
   r.lockWaitMs = waitMs * 3 / 5;
   // Quitting never waits on a share that does not answer: what the file thread could not store
   // by then is kept from here.

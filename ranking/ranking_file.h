@@ -94,7 +94,8 @@ class RankingFile {
     uint64_t placings = 0;  // race-end placings on the board so far
     TimeRanking board = {};
     FinishedTime time = {};  // kHold: the finished time
-    int lockWaitMs = 0;      // kFinish: how long another game's lock is waited for
+    long quitBeganMs = 0;    // kFinish: when quitting began (monotonic)
+    int lockWaitMs = 0;      // kFinish: how long after that another game's lock is waited for
   };
   // What the file thread answered to one job.
   struct Answer {

@@ -223,18 +223,17 @@ RankingStore::Outcome RankingStore::Retry(const TimeRanking& basis, const Target
   return Finished(ranking, writeOwed_ ? Attempt(ranking, lock_, t) : kStored);
 }
 
-RankingStore::Outcome RankingStore::Finish(const TimeRanking& basis, int waitMs,
-                                           const std::function<void(int)>& pause,
+RankingStore::Outcome RankingStore::Finish(const TimeRanking& basis, long quitBeganMs,
+                                           int lockWaitMs, const std::function<void(int)>& pause,
                                            const Target& t) {
   TimeRanking ranking = basis;
   // A time held at the end of its race and never left for the title is stored now too.
   if (!waiting_.empty()) writeOwed_ = true;
   if (!writeOwed_) return Finished(ranking, kStored);
-  const long start = files::MonotonicMs();
   Try result;
   for (;;) {
     result = Attempt(ranking, lock_, t);
-    if (result != kBusy || files::MonotonicMs() - start >= waitMs) break;
+    if (result != kBusy || files::MonotonicMs() - quitBeganMs >= lockWaitMs) break;
     pause(5);
   }
   if (result == kBusy) {
@@ -242,7 +241,7 @@ RankingStore::Outcome RankingStore::Finish(const TimeRanking& basis, int waitMs,
     std::fprintf(stderr,
                  "tesvari: %s stayed locked by another game for %d ms; the ranking was stored "
                  "without the lock, so a time that game stores at once may overwrite it\n",
-                 path_.c_str(), waitMs);
+                 path_.c_str(), lockWaitMs);
   }
   // The game ends: what still cannot be stored is kept for the next game.
   if (result != kStored) result = kRefused;

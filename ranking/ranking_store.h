@@ -69,11 +69,13 @@ class RankingStore {
   Outcome Store(const TimeRanking& basis, const Target& target);
   // One more try of what waits.
   Outcome Retry(const TimeRanking& basis, const Target& target);
-  // Quitting: tries for at most waitMs while another game holds the lock (pausing between
-  // tries), then stores without it and says so; a time that still cannot be stored goes into a
-  // rescue file, and one line says where.
-  Outcome Finish(const TimeRanking& basis, int waitMs, const std::function<void(int)>& pause,
-                 const Target& target);
+  // Quitting, which began at quitBeganMs (monotonic): tries while another game holds the lock
+  // (pausing between tries) until lockWaitMs after that, then stores without it and says so; a
+  // time that still cannot be stored goes into a rescue file, and one line says where. The wait
+  // is counted from the quit itself, so a job that starts late (a busy machine, a try of the
+  // frame before still under way) leaves the store its share of the quitting bound.
+  Outcome Finish(const TimeRanking& basis, long quitBeganMs, int lockWaitMs,
+                 const std::function<void(int)>& pause, const Target& target);
 
  private:
   enum Try { kStored, kBusy, kPending, kRefused };

@@ -7,6 +7,7 @@
 #include <grp.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -503,6 +504,48 @@ TEST_F(ShareFaults, APlayersOwnLinkedDataFolderTakesTheRescue) {
   });
   EXPECT_EQ(Names(elsewhere).size(), 1u) << said;
   EXPECT_NE(said.find(player + "/tesvari/"), std::string::npos) << said;
+}
+
+// ---- A file system without permissions ----------------------------------------------------
+
+// A FAT stick through FUSE (fusefat): it keeps no permissions, and answers fchmod with ENOSYS.
+// The first game makes the ranking there, the next stores into it, as on any disk: no line on
+// stderr, no time waiting, no rescue file.
+TEST_F(ShareFaults, AFatStickThroughFuseStoresAsAnyDisk) {
+  SKIP_UNLESS(::geteuid() == 0, kNeedsRoot);
+  SKIP_UNLESS(::access("/dev/fuse", R_OK | W_OK) == 0, "/dev/fuse");
+  SKIP_UNLESS(std::system("command -v fusefat > /dev/null && command -v mkfs.vfat > /dev/null") == 0,
+              "fusefat and mkfs.vfat (packages fusefat, dosfstools)");
+  const std::string image = dir + "/stick.img";
+  const std::string stick = dir + "/stick";
+  fs::create_directory(stick);
+  ASSERT_EQ(std::system(("mkfs.vfat -C " + image + " 1024 > /dev/null").c_str()), 0);
+  ASSERT_EQ(std::system(("fusefat -o rw+ " + image + " " + stick + " > /dev/null").c_str()), 0);
+  mounted = stick;
+  struct statfs mountedFs = {};
+  ASSERT_EQ(::statfs(stick.c_str(), &mountedFs), 0);
+  ASSERT_EQ(static_cast<unsigned long>(mountedFs.f_type), 0x65735546ul) << "not a FUSE mount";
+
+  const std::string ranking = stick + "/TimeRanking.tr";
+  struct Game {
+    double t;
+    int32_t code;
+  };
+  for (const Game& g : {Game{45.0, 2}, Game{41.0, 3}}) {
+    RankingFile game(ranking);
+    const std::string said = StderrOf([&] {
+      StoreAsAGame(game, g.t, g.code);
+      // A FUSE file system is waited for as a share: the answer may come some frames later.
+      for (int frame = 0; frame < 20000 && game.waiting(); ++frame) {
+        ::usleep(1000);
+        game.RetryWaiting();
+      }
+    });
+    EXPECT_FALSE(game.waiting()) << g.t;
+    EXPECT_EQ(said, "") << g.t;
+  }
+  EXPECT_EQ(FilePlaces(ranking), (Places{{41.0, 3}, {45.0, 2}}));
+  EXPECT_TRUE(RescueFiles().empty());
 }
 
 // ---- A full disk, a share that goes away ---------------------------------------------------
