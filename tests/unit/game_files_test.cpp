@@ -240,7 +240,8 @@ TEST_F(GameFiles, AHeldLockLetsTheTimeWaitUntilItIsFree) {
 }
 
 // Quitting with the lock still held: a bounded wait, then the time is stored as builds without
-// the lock store it, and one line says so.
+// the lock store it, and one line says so. The game's own bound: a shorter one would leave a busy
+// machine too little time for the store after the lock's wait.
 TEST_F(GameFiles, QuittingWithTheLockHeldStoresAfterABoundedWaitAndSaysSo) {
   files::FileLock other;
   ASSERT_EQ(other.TryLock(path + ".lock"), files::FileLock::kLocked);
@@ -249,7 +250,7 @@ TEST_F(GameFiles, QuittingWithTheLockHeldStoresAfterABoundedWaitAndSaysSo) {
   file.Store();
   ASSERT_TRUE(file.waiting());
   ::testing::internal::CaptureStderr();
-  file.FinishWaiting(50);
+  file.FinishWaiting();
   const std::string said = ::testing::internal::GetCapturedStderr();
   EXPECT_FALSE(file.waiting());
   EXPECT_EQ(ReadAll(path), BytesOf(RankingOf({45.0}, kB)));

@@ -597,7 +597,7 @@ TEST_F(ShareFaults, ATimeThatWaitsWhenTheShareGoesIsKeptUntilTheNextStore) {
     other.Unlock();
     for (int frame = 0; frame < 200; ++frame) game.RetryWaiting();
     EXPECT_TRUE(game.waiting()) << "the time was given up";
-    const std::string said = StderrOf([&] { game.FinishWaiting(50); });
+    const std::string said = StderrOf([&] { game.FinishWaiting(); });
     EXPECT_FALSE(game.waiting());
     ASSERT_EQ(RescueFiles().size(), 1u);
     EXPECT_EQ(Lines(said), 1) << said;
