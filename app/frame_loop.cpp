@@ -21,6 +21,10 @@ void LastWords(void* ctx) { GameOver(*static_cast<GameContext*>(ctx)); }
 
 }  // namespace
 
+void EndGameWithTheDisplay(GameContext* ctx) {
+  SetLastWords(ctx != nullptr ? LastWords : nullptr, ctx);
+}
+
 bool RunFrame(GameContext& ctx) {
   Kit& kit = ctx.kit;
   if (kit.PresentFrame() != 0 || kit.ProcessWindowMessages() != 0 || kit.ClearFrame() != 0) {
@@ -48,9 +52,9 @@ int RunGame(Kit& kit, AddedKeys& addedKeys, const GameTexts& texts, SettingsKeep
   auto ctx = std::make_unique<GameContext>(kit, &addedKeys, settings);
   ctx->texts = texts;
   StartUp(*ctx);
-  SetLastWords(LastWords, ctx.get());
+  EndGameWithTheDisplay(ctx.get());
   while (RunFrame(*ctx)) {
   }
-  SetLastWords(nullptr, nullptr);
+  EndGameWithTheDisplay(nullptr);
   return 0;
 }
