@@ -16,15 +16,15 @@
 // What the file thread's jobs and the frames share; the jobs keep it alive.
 struct RankingFile::Shared {
   Shared(const std::string& path, bool lock, const std::string& absolutePath)
-      : store(path, lock, absolutePath) {}
+      : store(path, lock, absolutePath, &ended) {}
 
   // Runs one job on the file thread: the link resolved once, then the file work.
   void Run(const Request& request, FileWorker::Job& worker);
 
+  std::atomic<bool> ended{false};  // the frames kept what waited themselves: store nothing more
   std::mutex mutex;
   std::deque<Answer> answers;
   RankingStore store;              // used by the file thread alone
-  std::atomic<bool> ended{false};  // the frames kept what waited themselves: store nothing more
   // The last file the game asked SaveAside to write that no job has taken yet.
   bool asideQueued = false;
   std::string asidePath, asideBytes;

@@ -12,8 +12,18 @@
 #include "files/paths.h"
 #include "ranking/ranking_rescue.h"
 
-RankingStore::RankingStore(std::string path, bool lock, std::string absolutePath)
-    : path_(std::move(path)), lock_(lock), absolutePath_(std::move(absolutePath)) {}
+RankingStore::RankingStore(std::string path, bool lock, std::string absolutePath,
+                           const std::atomic<bool>* framesGaveUp)
+    : path_(std::move(path)),
+      lock_(lock),
+      absolutePath_(std::move(absolutePath)),
+      framesGaveUp_(framesGaveUp) {}
+
+void RankingStore::LetGo() {
+  for (const Waiting& w : waiting_) settledNow_.push_back(w.time);
+  waiting_.clear();
+  writeOwed_ = false;
+}
 
 RankingStore::Target RankingStore::Resolve() const {
   Target t;
@@ -173,6 +183,10 @@ void RankingStore::Settle(const TimeRanking& written, const TimeRanking& back, b
 }
 
 void RankingStore::Rescue() {
+  if (FramesGaveUp()) {
+    LetGo();
+    return;
+  }
   writeOwed_ = false;
   std::vector<StoredTime> times;
   for (const Waiting& w : waiting_) {
@@ -235,6 +249,10 @@ RankingStore::Outcome RankingStore::Finish(const TimeRanking& basis, long quitBe
     result = Attempt(ranking, lock_, t);
     if (result != kBusy || files::MonotonicMs() - quitBeganMs >= lockWaitMs) break;
     pause(5);
+  }
+  if (FramesGaveUp()) {
+    LetGo();
+    return Finished(ranking, kPending);
   }
   if (result == kBusy) {
     result = Attempt(ranking, false, t);

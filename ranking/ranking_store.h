@@ -11,6 +11,7 @@
 // ranking_journal.h) bring back any time a concurrent store overwrote.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <set>
@@ -29,8 +30,12 @@ struct FinishedTime {
 
 class RankingStore {
  public:
-  // absolutePath names the ranking for its rescue files (see ranking_rescue.h).
-  RankingStore(std::string path, bool lock, std::string absolutePath);
+  // absolutePath names the ranking for its rescue files (see ranking_rescue.h). framesGaveUp,
+  // when given, is set once quitting's bound ran out and the game thread kept what waited in a
+  // rescue file itself: from then on nothing is stored or rescued here, so that a time is never
+  // rescued twice nor a line said twice.
+  RankingStore(std::string path, bool lock, std::string absolutePath,
+               const std::atomic<bool>* framesGaveUp = nullptr);
 
   const std::string& journalName() const { return journal_.name(); }
 
@@ -92,9 +97,14 @@ class RankingStore {
   void Rescue();
   Outcome Finished(const TimeRanking& ranking, Try result);
 
+  bool FramesGaveUp() const { return framesGaveUp_ != nullptr && *framesGaveUp_; }
+  // What waits is the game thread's now; nothing is left to do here.
+  void LetGo();
+
   std::string path_;
   bool lock_;
   std::string absolutePath_;
+  const std::atomic<bool>* framesGaveUp_;
   RankingJournal journal_;
   struct Waiting {
     FinishedTime time;
