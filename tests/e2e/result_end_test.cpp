@@ -142,6 +142,12 @@ class ResultEnd : public ::testing::TestWithParam<std::pair<const char*, Way>> {
     return false;
   }
 
+  // What the game said on stderr.
+  std::string Log() const {
+    std::ifstream in(dir / "game.log");
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  }
+
   // The thirty places the next game's title shows (the storing tool reads as the title does).
   std::vector<std::pair<double, int>> NextTitle() {
     const std::string out = Output(std::string(STORE_TIMES_BIN) + " --show " +
@@ -172,7 +178,7 @@ TEST_P(ResultEnd, TheNextGamesTitleHasTheTime) {
          ::waitpid(game, nullptr, WNOHANG) == 0) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  ASSERT_TRUE(fs::exists(shot)) << "the game never reached its result";
+  ASSERT_TRUE(fs::exists(shot)) << "the game never reached its result; it said:\n" << Log();
   EXPECT_FALSE(fs::exists(dir / "TimeRanking.tr")) << "stored before the player left the result";
 
   switch (way) {
@@ -206,10 +212,8 @@ TEST_P(ResultEnd, TheNextGamesTitleHasTheTime) {
   ASSERT_TRUE(GameEnds()) << "the game did not end";
 
   const std::vector<std::pair<double, int>> places = NextTitle();
-  std::ifstream log(dir / "game.log");
-  const std::string said((std::istreambuf_iterator<char>(log)), {});
   ASSERT_EQ(places.size(), 1u) << "the time is not on the next game's title; the game said:\n"
-                               << said;
+                               << Log();
   EXPECT_GT(places[0].first, 10.0);
   EXPECT_LT(places[0].first, 12.0);
   EXPECT_EQ(places[0].second, 1);
