@@ -13,13 +13,17 @@ namespace {
 // The game is over, however it ends (the window closed, SIGTERM, SIGINT, a hang-up, the display
 // gone): a time that waits, from the end of its race on, is stored or rescued, within a bound.
 bool GameOver(GameContext& ctx) {
-  ctx.rankingFile.FinishWaiting(ctx.ranking);
+  ctx.rankingFile.FinishWaiting();
   return false;
 }
 
 void LastWords(void* ctx) { GameOver(*static_cast<GameContext*>(ctx)); }
 
 }  // namespace
+
+void EndGameWithTheDisplay(GameContext* ctx) {
+  SetLastWords(ctx != nullptr ? LastWords : nullptr, ctx);
+}
 
 bool RunFrame(GameContext& ctx) {
   Kit& kit = ctx.kit;
@@ -29,7 +33,7 @@ bool RunFrame(GameContext& ctx) {
   }
   kit.SetBlendMode(kBlendNone, 0);
   // A time that waits for another game to release the ranking's lock: one try a frame.
-  ctx.rankingFile.RetryWaiting(ctx.ranking);
+  ctx.rankingFile.RetryWaiting();
 
   // Each test reads screenState afresh, so a hand-over to a screen later in this order runs
   // that screen in the same frame.
@@ -48,9 +52,9 @@ int RunGame(Kit& kit, const GameTexts& texts, SettingsKeeper* settings) {
   auto ctx = std::make_unique<GameContext>(kit, settings);
   ctx->texts = texts;
   StartUp(*ctx);
-  SetLastWords(LastWords, ctx.get());
+  EndGameWithTheDisplay(ctx.get());
   while (RunFrame(*ctx)) {
   }
-  SetLastWords(nullptr, nullptr);
+  EndGameWithTheDisplay(nullptr);
   return 0;
 }

@@ -11,6 +11,10 @@ void StartUp(GameContext& ctx);
 // EndLibrary has then been called.
 bool RunFrame(GameContext& ctx);
 
+// While ctx runs (null once it is over): a display that goes away ends this game as a closed
+// window does, its waiting time stored or rescued before the program ends.
+void EndGameWithTheDisplay(GameContext* ctx);
+
 // Start-up with these texts, the frame loop until the game ends, and EndLibrary. Returns the exit
 // status.
 int RunGame(Kit& kit, const GameTexts& texts, SettingsKeeper* settings = nullptr);

@@ -96,6 +96,11 @@ void RunGameScripted(RealKit& kit, const GameTexts& texts, const ReplayOptions& 
   auto ctx = std::make_unique<GameContext>(kit);
   ctx->texts = texts;
   StartUp(*ctx);
+  // A display that goes away ends the scripted game as it ends the game itself.
+  EndGameWithTheDisplay(ctx.get());
+  struct Over {
+    ~Over() { EndGameWithTheDisplay(nullptr); }
+  } over;
   // Each pass is timed from its loop head to the next and counts for the screen it began on.
   while (options.frames < 0 || frame < options.frames) {
     ++frame;

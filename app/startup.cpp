@@ -133,8 +133,8 @@ void StartUp(GameContext& ctx) {
   FillTimeNames(ctx);
   a.tickSound = Sound(ctx, "s.wav");
   FillCodeNames(ctx);
-  FillEmptyRanking(ctx.ranking);
-  ctx.rankingFile.Read(ctx.ranking);
+  // The board starts as thirty empty places; the file fills it where there is one.
+  ctx.rankingFile.Read();
   a.consolas12Font = Font(ctx, "Consolas", 12, 2, 2, 1);
 
   // The lines that name keys under a catalogue's texts; the original start-up makes no more fonts.

@@ -1,21 +1,19 @@
-// files.cpp -- the game's files and folders through plain POSIX calls.
+// files.cpp -- reading and storing the game's own files: only regular files, a new file renamed
+// over the old one (or the bytes written in place), temporaries of killed stores cleared.
 #include "files/files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <time.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <climits>
-#include <cstdio>
-#include <cstdlib>
 #include <algorithm>
-#include <cstring>
-#include <filesystem>
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+#include "files/paths.h"
 
 namespace files {
 
@@ -58,6 +56,24 @@ mode_t UmaskFileMode() {
 // A file system that keeps no permissions (FAT through FUSE) answers fchmod so.
 bool NoPermissionsHere(int error) {
   return error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP || error == EPERM;
+}
+
+// The names in a folder (no "." or ".."); empty when it cannot be read.
+std::vector<std::string> FolderEntries(const std::string& path) {
+  std::vector<std::string> names;
+  DIR* dir = ::opendir(path.c_str());
+  if (dir == nullptr) return names;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  ::closedir(dir);
+  return names;
+}
+
+std::string BaseName(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 StoreHook storeHook = nullptr;
@@ -141,34 +157,6 @@ mode_t NewFileModeIn(const std::string& folder) {
   struct stat st;
   if (::stat(folder.c_str(), &st) != 0 || (st.st_mode & 0022) == 0) return UmaskFileMode();
   return 0600 | (st.st_mode & 0066);
-}
-
-std::string FollowLinks(const std::string& path, bool* dangling, bool* foreign) {
-  *dangling = false;
-  if (foreign != nullptr) *foreign = false;
-  std::string p = path;
-  for (int hops = 0; hops <= 40; ++hops) {
-    struct stat st;
-    if (::lstat(p.c_str(), &st) != 0) {
-      *dangling = hops > 0;
-      return p;
-    }
-    if (!S_ISLNK(st.st_mode)) return p;
-    struct stat folder;
-    if (::stat(ParentFolder(p).c_str(), &folder) == 0 && (folder.st_mode & S_ISVTX) &&
-        (folder.st_mode & S_IWOTH) && st.st_uid != ::geteuid() && st.st_uid != folder.st_uid) {
-      if (foreign != nullptr) *foreign = true;
-      *dangling = true;  // never followed: as good as leading nowhere
-      return p;
-    }
-    char target[PATH_MAX];
-    const ssize_t n = ::readlink(p.c_str(), target, sizeof target - 1);
-    if (n <= 0) break;
-    target[n] = '\0';
-    p = target[0] == '/' ? std::string(target) : ParentFolder(p) + "/" + target;
-  }
-  *dangling = true;  // a loop of links, or one that cannot be read
-  return p;
 }
 
 bool OverwriteInPlace(const std::string& path, const void* data, size_t size, const void* note,
@@ -272,155 +260,7 @@ bool StoreFile(const std::string& path, const void* data, size_t size,
   return writeInPlace();
 }
 
-FileLock::Result FileLock::TryLock(const std::string& lockPath, bool create, mode_t mode) {
-  Unlock();
-  constexpr int kFlags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-  int fd = ::open(lockPath.c_str(), kFlags);
-  if (fd < 0 && errno == ENOENT && create) {
-    // Made here: its bits are the ranking's, not this user's umask, or another user who may
-    // write the ranking could not open its lock and would have to store without it.
-    fd = ::open(lockPath.c_str(), kFlags | O_CREAT | O_EXCL, 0666);
-    if (fd >= 0) {
-      if (mode == 0) mode = NewFileModeIn(ParentFolder(lockPath));
-      ::fchmod(fd, mode & 0666);  // where permissions are kept at all
-    } else if (errno == EEXIST) {
-      fd = ::open(lockPath.c_str(), kFlags);  // another game made it just now
-    }
-  }
-  if (fd < 0) {
-    const int error = errno;
-    if (error == EACCES || error == EPERM) {
-      // There but closed to this user, or the folder takes no new files.
-      return Exists(lockPath) ? kDenied : kUnavailable;
-    }
-    if (error == EROFS || error == ELOOP || error == ENXIO || error == EISDIR) return kUnavailable;
-    if (error == ENOENT && !create) return kUnavailable;
-    return kFailed;
-  }
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return kUnavailable;
-  }
-  struct flock lock = {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  if (::fcntl(fd, F_OFD_SETLK, &lock) == 0) {
-    fd_ = fd;
-    return kLocked;
-  }
-  const int error = errno;
-  if (error == EAGAIN || error == EACCES) {
-    ::close(fd);
-    return kBusy;
-  }
-  // A file system without record locks: no one can hold one there, so there is none to wait for.
-  fd_ = fd;
-  return kLocked;
-}
-
-void FileLock::Unlock() {
-  if (fd_ >= 0) ::close(fd_);  // closing the file releases its lock
-  fd_ = -1;
-}
-
-// ---- Folders --------------------------------------------------------------------------------
-
-std::string CurrentFolder() {
-  char buffer[PATH_MAX];
-  return ::getcwd(buffer, sizeof buffer) != nullptr ? std::string(buffer) : std::string(".");
-}
-
-bool EnterFolder(const std::string& path) { return ::chdir(path.c_str()) == 0; }
-
-bool MakeFolders(const std::string& path) {
-  std::error_code ec;
-  std::filesystem::create_directories(path, ec);
-  return IsFolder(path);
-}
-
-bool MakeFolder(const std::string& path) {
-  return ::mkdir(path.c_str(), 0777) == 0 || errno == EEXIST;
-}
-
-std::string ProgramFolder() {
-  char buffer[PATH_MAX];
-  const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (n <= 0) return "";
-  buffer[n] = '\0';
-  return ParentFolder(buffer);
-}
-
-std::string Canonical(const std::string& path) {
-  std::error_code ec;
-  const std::string out = std::filesystem::weakly_canonical(path, ec).string();
-  return ec ? path : out;
-}
-
-std::vector<std::string> FolderEntries(const std::string& path) {
-  std::vector<std::string> names;
-  DIR* dir = ::opendir(path.c_str());
-  if (dir == nullptr) return names;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  ::closedir(dir);
-  return names;
-}
-
-std::string ParentFolder(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
 bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
-
-std::string BaseName(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-long MonotonicMs() {
-  struct timespec now;
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<long>(now.tv_sec) * 1000L + now.tv_nsec / 1000000L;
-}
-
-void SleepMs(int ms) {
-  const struct timespec pause = {ms / 1000, (ms % 1000) * 1000000L};
-  ::nanosleep(&pause, nullptr);
-}
-
-bool OnLocalDisk(const std::string& folder) {
-  struct statfs fs;
-  if (::statfs(folder.c_str(), &fs) != 0) return false;
-  // The file systems of a machine's own disks and memory; shares (NFS, SMB, FUSE such as
-  // sshfs, 9p, Ceph, AFS) are not among them.
-  static const unsigned long kLocal[] = {
-      0xEF53,      // ext2, ext3, ext4
-      0x58465342,  // XFS
-      0x9123683E,  // btrfs
-      0x01021994,  // tmpfs
-      0x858458F6,  // ramfs
-      0xF2F52010,  // F2FS
-      0x794C7630,  // overlayfs
-      0x2FC12FC1,  // ZFS
-      0xCA451A4E,  // bcachefs
-      0x3153464A,  // JFS
-      0x52654973,  // ReiserFS
-      0x4D44,      // FAT
-      0x2011BAB0,  // exFAT
-      0x7366746E,  // NTFS
-  };
-  const unsigned long type = static_cast<unsigned long>(fs.f_type) & 0xFFFFFFFFul;
-  for (unsigned long local : kLocal) {
-    if (type == local) return true;
-  }
-  return false;
-}
 
 mode_t PermissionsOf(const std::string& path, mode_t otherwise) {
   struct stat st;
@@ -432,22 +272,6 @@ bool RefusesWrites(const std::string& path) {
   if (::stat(path.c_str(), &st) != 0) return false;
   if (!S_ISREG(st.st_mode)) return true;
   return ::access(path.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS);
-}
-
-std::string AbsolutePath(const std::string& path) {
-  if (!path.empty() && path[0] == '/') return path;
-  return CurrentFolder() + "/" + path;
-}
-
-std::string HostName() {
-  char buffer[256] = {};
-  if (::gethostname(buffer, sizeof buffer - 1) != 0) return "host";
-  return buffer;
-}
-
-std::string UserName() {
-  if (const passwd* pw = ::getpwuid(::geteuid())) return pw->pw_name;
-  return std::to_string(::geteuid());
 }
 
 }  // namespace files

@@ -1,5 +1,6 @@
-// files.h -- every file and folder the game itself touches (the ranking, its lock, the ball
-// layout, the data and save folders), through plain POSIX calls.
+// files.h -- reading and storing the game's own files (the ranking, the ball layout, the
+// journals and settings), through plain POSIX calls. Paths and links are in paths.h, the lock in
+// file_lock.h, the clock in clock.h, who and where the game runs in identity.h.
 //
 // Only regular files are read or written: a FIFO, a device or a folder in a file's place is
 // never opened in a way that could block, and counts as missing (reading) or not writable
@@ -11,7 +12,6 @@
 #include <cstddef>
 #include <functional>
 #include <string>
-#include <vector>
 
 namespace files {
 
@@ -25,15 +25,6 @@ bool ReadWhole(const std::string& path, std::string& bytes, size_t maxBytes);
 bool IsRegularFile(const std::string& path);  // links followed
 bool IsFolder(const std::string& path);       // links followed
 bool Exists(const std::string& path);         // anything at all, a dangling link included
-
-// Where a name leads once its symbolic links are followed (chains of links included, each
-// relative to the folder of its link), as far as the kernel would let this user's own open
-// follow them. A name that is no link is returned as it is. Sets *dangling when a link leads
-// to nothing, as a link into a share that is not mounted, and *foreign (when given) when a link
-// lies in a sticky folder that anyone may write and neither this user nor the folder's owner
-// owns it: the kernel's protected-symlinks rule, which a game that follows links by hand must
-// keep, or another user's link would aim the game's writes at this user's files.
-std::string FollowLinks(const std::string& path, bool* dangling, bool* foreign = nullptr);
 
 // Stores `size` bytes as the whole file at path (no link followed: a link in its place is
 // replaced, its target left alone). A new file is written beside the old one and renamed over
@@ -80,56 +71,7 @@ void SetStoreHook(StoreHook hook);
 constexpr int kStaleSeconds = 10;  // a store takes milliseconds; an older temporary is dead
 void RemoveStaleTemporaries(const std::string& path);
 
-// An advisory write lock on a file, taken without ever waiting unboundedly. The lock belongs to
-// the open file, not to the process, so reading or closing the locked file elsewhere in the
-// game does not drop it. Record locks also reach the server on network shares that pass them.
-class FileLock {
- public:
-  FileLock() = default;
-  ~FileLock() { Unlock(); }
-  FileLock(const FileLock&) = delete;
-  FileLock& operator=(const FileLock&) = delete;
-
-  // kBusy: another game holds it. kDenied: the lock file is there but this user may not open
-  // it (another user's). kUnavailable: the place refuses a lock file (a folder that takes no
-  // new files, a read-only file system, something that is not a regular file there).
-  // kFailed: the file system did not answer (a share that went away).
-  enum Result { kLocked, kBusy, kDenied, kUnavailable, kFailed };
-  // One try, never waiting: the lock file is opened (created when missing and create is set;
-  // a link or a non-regular file there is not used) and locked if no one else holds it. A lock
-  // file made here gets the permission bits `mode` whatever the umask (so that every user who
-  // may write the ranking may take its lock), or what the umask leaves when mode is 0.
-  Result TryLock(const std::string& lockPath, bool create = true, mode_t mode = 0);
-  void Unlock();
-  bool locked() const { return fd_ >= 0; }
-
- private:
-  int fd_ = -1;
-};
-
-// ---- Folders --------------------------------------------------------------------------------
-
-std::string CurrentFolder();
-bool EnterFolder(const std::string& path);
-bool MakeFolders(const std::string& path);  // with its parents; true when it is there after
-// Makes one folder (mode 0777 less the umask), asking the file system even where a network
-// share's cache says it is there already. True when it is there after.
-bool MakeFolder(const std::string& path);
-std::string ProgramFolder();                 // the folder of the running program
-std::string Canonical(const std::string& path);  // absolute, links and ".." resolved if it exists
-// The names in a folder (no "." or ".."); empty when it cannot be read.
-std::vector<std::string> FolderEntries(const std::string& path);
-std::string ParentFolder(const std::string& path);  // "." for a bare name
-bool RemoveFile(const std::string& path);
-std::string BaseName(const std::string& path);
-
-// A clock for bounded waits, and a pause.
-long MonotonicMs();
-void SleepMs(int ms);
-
-// Whether the folder lies on a disk of this machine (ext4, XFS, btrfs, tmpfs, ...) rather than a
-// network share or a FUSE file system. False when it cannot be told.
-bool OnLocalDisk(const std::string& folder);
+bool RemoveFile(const std::string& path);  // true when it was removed
 
 // The permission bits of a file (links followed), or `otherwise` when it is not there.
 mode_t PermissionsOf(const std::string& path, mode_t otherwise);
@@ -137,12 +79,5 @@ mode_t PermissionsOf(const std::string& path, mode_t otherwise);
 // read-only file system), or whether something else (a folder, a FIFO) takes its name: no store
 // can ever go there. False when nothing is there or it cannot be told (a share gone away).
 bool RefusesWrites(const std::string& path);
-// The path from the root, made from the working directory without asking the file system
-// about the name itself (a share that does not answer is not touched).
-std::string AbsolutePath(const std::string& path);
-
-// The machine's name, and the name of the user running the game.
-std::string HostName();
-std::string UserName();
 
 }  // namespace files

@@ -2,6 +2,7 @@
 #include "files/folder.h"
 
 #include "files/files.h"
+#include "files/paths.h"
 
 #include <dirent.h>
 #include <fcntl.h>

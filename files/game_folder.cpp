@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "files/files.h"
+#include "files/paths.h"
 
 namespace {
 std::string installedDataDir;

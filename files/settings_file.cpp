@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "files/files.h"
+#include "files/paths.h"
 
 namespace {
 

@@ -131,9 +131,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
 
   RankingFile game("TimeRanking.tr");
-  TimeRanking table;
-  FillEmptyRanking(table);
-  const bool read = game.Read(table);
+  const bool read = game.Read();
+  const TimeRanking& table = game.board();
   Check(read == haveFile, "read");
   if (!haveFile || Ordered(fileBlock)) Check(Ordered(table), "the journals broke the order");
   TimeRanking empty;
@@ -141,13 +140,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckAdded(haveFile ? fileBlock : empty, table, -1.0, 0);
 
   // The race end's placing, then leaving the result.
-  const int p = FindPlace(table, t);
-  if (p != kNoPlace) InsertTime(table, p, t, code);
-  game.Store(table, true, t, code);
+  game.Hold(t, code);
+  game.Store();
   // On a loaded machine the answer may come a frame or a few later, as on the game's title.
   for (int frame = 0; frame < 10000 && game.waiting(); ++frame) {
     ::usleep(1000);
-    game.RetryWaiting(table);
+    game.RetryWaiting();
   }
   Check(!game.waiting(), "the time still waits with nothing in its way");
 

@@ -117,10 +117,11 @@ struct GameContext {
   RaceState race;
   float cameraYaw = 0.0f;
 
-  // Ranking.
-  TimeRanking ranking = {};
-  int rankPlaces = kRankPlaces;
+  // Ranking: its one owner keeps the board and every finished time on its way to the file; the
+  // game reads the board and hands a finished time over once, at the end of its race.
   RankingFile rankingFile{kRankingFile};
+  const TimeRanking& ranking = rankingFile.board();
+  int rankPlaces = kRankPlaces;
 };
 
 // The font of the lines that name keys: the outlined one where it was made, else the plain

@@ -11,6 +11,7 @@
 
 #include "game/translation_check.h"
 #include "files/files.h"
+#include "files/paths.h"
 
 namespace {
 

@@ -16,27 +16,25 @@ constexpr double kPromptStep = kFiveDegrees;  // one pulse every 72 frames
 constexpr int kLastSlot = kRankPlaces - 1;
 
 // Once per race, on the first frame after the end: the placing against the freshest file.
-// The time goes into the table in memory only; the file is written when the player leaves.
+// The time goes onto the board only; the file is written when the player leaves.
 void RaceEndPass(GameContext& ctx) {
   RaceState& r = ctx.race;
-  ctx.rankingFile.Read(ctx.ranking);
+  ctx.rankingFile.Read();
   // Every crash happens with the car in the start area, so a car past the start line finished.
   r.raceFinished = r.carPos.z > 0.0f ? 1 : 0;
   if (r.raceFinished == 1) {
     r.placeFound = 0;
     r.placeSlot = 0;
     r.entryCount = 0;
-    const int p = FindPlace(ctx.ranking, r.raceClock);
-    if (p != kNoPlace) {
-      r.placeSlot = p;
+    // Handed over once: from this frame on the time is the ranking's to keep. Leaving the
+    // result stores it, and a game that ends first stores or rescues it.
+    const RankingFile::Placing placing = ctx.rankingFile.Hold(r.raceClock, ctx.playerCode);
+    if (placing.slot != kNoPlace) {
+      r.placeSlot = placing.slot;
       r.placeFound = 1;
     }
-    r.entryCount = CountEntries(ctx.ranking);
+    r.entryCount = placing.entries;
     if (r.entryCount > kLastSlot) r.entryCount = kLastSlot;  // the count shown is at most 30
-    if (r.placeFound == 1) InsertTime(ctx.ranking, r.placeSlot, r.raceClock, ctx.playerCode);
-    // From this frame on the time is the ranking's to keep: leaving the result stores it, and
-    // a game that ends first stores or rescues it.
-    ctx.rankingFile.Hold(ctx.ranking, r.raceClock, ctx.playerCode);
   }
   r.placingDone = 1;
 }
@@ -95,13 +93,12 @@ void LeaveForTitle(GameContext& ctx) {
 }  // namespace
 
 void StoreRaceResult(GameContext& ctx) {
-  const RaceState& r = ctx.race;
-  // Re-read, insert and write in this one frame: other PCs may have stored times while the
-  // result was shown. When the re-read brings nothing, the table still holds the race-end
-  // insertion and is written as it is, so the time is stored once. A retirement stores
-  // nothing, but the file is still written. While another game holds the ranking's lock the
-  // time waits and is stored on a later frame; the game goes on meanwhile.
-  ctx.rankingFile.Store(ctx.ranking, r.raceFinished == 1, r.raceClock, ctx.playerCode);
+  // Re-read, merge and write in this one frame: other PCs may have stored times while the
+  // result was shown. The time was handed over at the end of its race, so it is stored once
+  // whatever the re-read brings. A retirement stores nothing, but the file is still written.
+  // While another game holds the ranking's lock the time waits and is stored on a later frame;
+  // the game goes on meanwhile.
+  ctx.rankingFile.Store();
 }
 
 void ClearRaceForNext(GameContext& ctx) {

@@ -10,7 +10,7 @@
 #include <thread>
 #include <utility>
 
-#include "files/files.h"
+#include "files/clock.h"
 
 // Shared with the thread, which may outlive the worker when it stalled at the end of the game.
 struct FileWorker::State final : FileWorker::Job {

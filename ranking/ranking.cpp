@@ -7,6 +7,7 @@
 #include <string>
 
 #include "files/files.h"
+#include "files/paths.h"
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
               "the ranking file is the little-endian block as it lies in memory");

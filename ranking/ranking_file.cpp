@@ -1,76 +1,131 @@
-// ranking_file.cpp -- the frames' side of the shared ranking: hand the file work to the worker,
-// take its answers.
+// ranking_file.cpp -- the owner's side of the shared ranking: the board, the jobs handed to the
+// file thread and the answers taken from it.
 #include "ranking/ranking_file.h"
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 #include <deque>
 #include <mutex>
 #include <utility>
 
 #include "files/files.h"
+#include "files/clock.h"
+#include "files/paths.h"
 #include "ranking/ranking_rescue.h"
 
-// What the worker's jobs and the frames share; the jobs keep it alive.
+// What the file thread's jobs and the frames share; the jobs keep it alive.
 struct RankingFile::Shared {
   Shared(const std::string& path, bool lock, const std::string& absolutePath)
-      : store(path, lock, absolutePath) {}
+      : store(path, lock, absolutePath, &ended) {}
+
+  // Runs one job on the file thread: the link resolved once, then the file work.
+  void Run(const Request& request, FileWorker::Job& worker);
+
+  std::atomic<bool> ended{false};  // the frames kept what waited themselves: store nothing more
   std::mutex mutex;
   std::deque<Answer> answers;
-  RankingStore store;          // used by the worker thread alone
-  std::atomic<bool> ended{false};  // the frames kept what waited themselves: store nothing more
+  RankingStore store;              // used by the file thread alone
   // The last file the game asked SaveAside to write that no job has taken yet.
   bool asideQueued = false;
   std::string asidePath, asideBytes;
 };
+
+void RankingFile::Shared::Run(const Request& request, FileWorker::Job& worker) {
+  if (ended) return;
+  if (request.job == Job::kSaveAside) {
+    std::string path, bytes;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      path.swap(asidePath);
+      bytes.swap(asideBytes);
+      asideQueued = false;
+    }
+    files::StoreFile(path, bytes.data(), bytes.size());
+    return;
+  }
+  const RankingStore::Target target = store.Resolve();
+  worker.SetLocalDisk(target.local);
+  Answer a;
+  a.job = request.job;
+  a.placings = request.placings;
+  switch (request.job) {
+    case Job::kRead: {
+      const RankingStore::Table table = store.Read(request.board, target);
+      a.read = table.read;
+      a.table = table.ranking;
+      break;
+    }
+    case Job::kHold:
+      a.stored.recorded = store.Hold(request.board, request.time, target);
+      break;
+    case Job::kStore:
+      a.stored = store.Store(request.board, target);
+      break;
+    case Job::kRetry:
+      a.stored = store.Retry(request.board, target);
+      break;
+    case Job::kFinish:
+      a.stored = store.Finish(request.board, request.quitBeganMs, request.lockWaitMs,
+                              [&worker](int ms) { worker.Pause(ms); }, target);
+      break;
+    case Job::kSaveAside:
+      break;
+  }
+  std::lock_guard<std::mutex> lock(mutex);
+  answers.push_back(std::move(a));
+}
 
 RankingFile::RankingFile(std::string path, bool lock)
     : path_(std::move(path)),
       absolutePath_(files::AbsolutePath(path_)),
       shared_(std::make_shared<Shared>(path_, lock, absolutePath_)) {
   journalName_ = shared_->store.journalName();
+  FillEmptyRanking(board_);
 }
 
 RankingFile::~RankingFile() {
   const long left = quitBy_ < 0 ? FileWorker::kLocalDiskWaitMs : quitBy_ - files::MonotonicMs();
   const bool drained = worker_.Stop(static_cast<int>(std::max(0L, left)));
-  TimeRanking unused = handed_;
-  TakeAnswers(unused);
+  TakeAnswers();
   shared_->ended = true;
   RescueUnsettled(drained ? "could not be stored before the game ended" : "did not answer");
 }
 
-void RankingFile::NoteEdits(const TimeRanking& ranking) {
-  if (handedValid_ && std::memcmp(&ranking, &handed_, sizeof ranking) != 0) ++edits_;
-  handed_ = ranking;
-  handedValid_ = true;
+FileWorker::Ticket RankingFile::Post(const Request& request) {
+  return worker_.Post([shared = shared_, request](FileWorker::Job& worker) {
+    shared->Run(request, worker);
+  });
 }
 
-void RankingFile::TakeAnswers(TimeRanking& ranking, bool* read) {
+bool RankingFile::Send(const Request& request) {
+  // Behind a job that the file thread is still stuck in, a frame does not wait at all.
+  const bool free = worker_.Idle();
+  const FileWorker::Ticket ticket = Post(request);
+  return free && worker_.Wait(ticket) && TakeAnswers();
+}
+
+bool RankingFile::TakeAnswers() {
   std::deque<Answer> answers;
   {
     std::lock_guard<std::mutex> lock(shared_->mutex);
     answers.swap(shared_->answers);
   }
+  bool read = false;
   for (Answer& a : answers) {
-    if (a.isHold) {
+    // A table asked for before a race end placed its time on the board is not taken: the
+    // placing stays as the result shows it, and a later read or store brings the file.
+    const bool current = a.placings == placings_;
+    if (a.job == Job::kHold) {
       NoteRecorded(a.stored.recorded);
       continue;
     }
-    // A table asked for before the game changed its own (a race end's placing) is not taken:
-    // the game's change stays, and a later read or store brings the file.
-    const bool current = a.edits == edits_;
-    if (current) {
-      ranking = a.isRead ? a.ranking : a.stored.ranking;
-      handed_ = ranking;
-      handedValid_ = true;
-    }
-    if (a.isRead) {
+    if (a.job == Job::kRead) {
       readQueued_ = false;
-      if (read != nullptr) *read = current && a.read;
+      if (current) board_ = a.table;
+      read = current && a.read;
       continue;
     }
+    if (current) board_ = a.stored.ranking;
     --storesQueued_;
     const RankingStore::Outcome& o = a.stored;
     NoteRecorded(o.recorded);
@@ -90,12 +145,7 @@ void RankingFile::TakeAnswers(TimeRanking& ranking, bool* read) {
       retryStep_ = 1;
     }
   }
-}
-
-RankingStore::Target RankingFile::Resolved(Shared& shared, FileWorker::Job& worker) {
-  RankingStore::Target target = shared.store.Resolve();
-  worker.SetLocalDisk(target.local);
-  return target;
+  return read;
 }
 
 void RankingFile::NoteRecorded(const std::vector<FinishedTime>& recorded) {
@@ -106,78 +156,49 @@ void RankingFile::NoteRecorded(const std::vector<FinishedTime>& recorded) {
   }
 }
 
-void RankingFile::HandOver(TimeRanking& ranking,
-                           std::function<void(Shared&, FileWorker::Job&)> job, bool free,
-                           bool* read) {
-  const FileWorker::Ticket ticket =
-      worker_.Post([shared = shared_, job = std::move(job)](FileWorker::Job& worker) {
-        if (shared->ended) return;
-        job(*shared, worker);
-      });
-  // Behind a job that the worker is still stuck in, a frame does not wait at all.
-  if (free && worker_.Wait(ticket)) TakeAnswers(ranking, read);
-}
-
-bool RankingFile::Read(TimeRanking& ranking) {
-  NoteEdits(ranking);
-  TakeAnswers(ranking);
+bool RankingFile::Read() {
+  TakeAnswers();
   if (readQueued_) return false;  // one is on its way: it brings the file when it arrives
   readQueued_ = true;
-  bool read = false;
-  const uint64_t edits = edits_;
-  HandOver(ranking, [basis = ranking, edits](Shared& shared, FileWorker::Job& worker) {
-    Answer a;
-    a.edits = edits;
-    a.isRead = true;
-    const RankingStore::Table table = shared.store.Read(basis, Resolved(shared, worker));
-    a.read = table.read;
-    a.ranking = table.ranking;
-    std::lock_guard<std::mutex> lock(shared.mutex);
-    shared.answers.push_back(std::move(a));
-  }, worker_.Idle(), &read);
-  return read;
+  Request r;
+  r.job = Job::kRead;
+  r.placings = placings_;
+  r.board = board_;
+  return Send(r);
 }
 
-void RankingFile::Hold(TimeRanking& ranking, double t, int32_t code) {
-  NoteEdits(ranking);
-  TakeAnswers(ranking);
-  held_ = true;
-  // A time no race gives (only a damaged state makes one) is not kept: every read drops it.
-  if (!PossibleRaceTime(t)) return;
-  const FinishedTime time = {nextId_++, {t, code, 0}};
-  unsettled_.push_back(time);
-  // The worker counts the time's base (the journals' times) and keeps it in memory; the frame
-  // waits for that as for a read, so that a store right after it finds the worker free.
-  const bool free = worker_.Idle();
-  const FileWorker::Ticket ticket =
-      worker_.Post([shared = shared_, basis = ranking, time](FileWorker::Job& worker) {
-    if (shared->ended) return;
-    Answer a;
-    a.edits = 0;
-    a.isHold = true;
-    a.stored.recorded = shared->store.Hold(basis, time, Resolved(*shared, worker));
-    std::lock_guard<std::mutex> lock(shared->mutex);
-    shared->answers.push_back(std::move(a));
-  });
-  if (free && worker_.Wait(ticket)) TakeAnswers(ranking);
+RankingFile::Placing RankingFile::Hold(double t, int32_t code) {
+  Placing placing;
+  placing.slot = FindPlace(board_, t);
+  placing.entries = CountEntries(board_);
+  if (placing.slot != kNoPlace) {
+    InsertTime(board_, placing.slot, t, code);
+    ++placings_;
+  }
+  // A time no race gives (only a damaged state makes one) is shown but not kept: every read
+  // drops it.
+  if (!PossibleRaceTime(t)) return placing;
+  Request r;
+  r.job = Job::kHold;
+  r.placings = placings_;
+  r.board = board_;
+  r.time = {nextId_++, {t, code, 0}};
+  unsettled_.push_back(r.time);
+  // The file thread counts the time's base (the journals' times) and keeps it; the frame waits
+  // for that as for a read, so that a store right after it finds the thread free.
+  Send(r);
+  return placing;
 }
 
-void RankingFile::Store(TimeRanking& ranking, bool finished, double t, int32_t code) {
-  if (finished && !held_) Hold(ranking, t, code);
-  const bool free = worker_.Idle();
-  held_ = false;
-  NoteEdits(ranking);
-  TakeAnswers(ranking);
+void RankingFile::Store() {
+  TakeAnswers();
   writeOwed_ = true;
   ++storesQueued_;
-  const uint64_t edits = edits_;
-  HandOver(ranking, [basis = ranking, edits](Shared& shared, FileWorker::Job& worker) {
-    Answer a;
-    a.edits = edits;
-    a.stored = shared.store.Store(basis, Resolved(shared, worker));
-    std::lock_guard<std::mutex> lock(shared.mutex);
-    shared.answers.push_back(std::move(a));
-  }, free);
+  Request r;
+  r.job = Job::kStore;
+  r.placings = placings_;
+  r.board = board_;
+  Send(r);
 }
 
 void RankingFile::SaveAside(const std::string& path, std::string bytes) {
@@ -189,60 +210,44 @@ void RankingFile::SaveAside(const std::string& path, std::string bytes) {
     shared_->asideQueued = true;
     if (queued) return;  // the job on its way writes these bytes
   }
+  Request r;
+  r.job = Job::kSaveAside;
+  // No answer comes of it: what the thread answered to the ranking's jobs is taken by the next
+  // frame's call, as ever.
   const bool free = worker_.Idle();
-  const FileWorker::Ticket ticket = worker_.Post([shared = shared_](FileWorker::Job&) {
-    std::string path, bytes;
-    {
-      std::lock_guard<std::mutex> lock(shared->mutex);
-      path.swap(shared->asidePath);
-      bytes.swap(shared->asideBytes);
-      shared->asideQueued = false;
-    }
-    if (!shared->ended) files::StoreFile(path, bytes.data(), bytes.size());
-  });
+  const FileWorker::Ticket ticket = Post(r);
   if (free) worker_.Wait(ticket);
 }
 
-void RankingFile::RetryWaiting(TimeRanking& ranking) {
-  NoteEdits(ranking);
-  TakeAnswers(ranking);
+void RankingFile::RetryWaiting() {
+  TakeAnswers();
   if (!writeOwed_ || storesQueued_ > 0 || !worker_.Idle() || --retryIn_ > 0) return;
   ++storesQueued_;
-  const uint64_t edits = edits_;
-  HandOver(ranking, [basis = ranking, edits](Shared& shared, FileWorker::Job& worker) {
-    Answer a;
-    a.edits = edits;
-    a.stored = shared.store.Retry(basis, Resolved(shared, worker));
-    std::lock_guard<std::mutex> lock(shared.mutex);
-    shared.answers.push_back(std::move(a));
-  }, true);
+  Request r;
+  r.job = Job::kRetry;
+  r.placings = placings_;
+  r.board = board_;
+  Send(r);
 }
 
-void RankingFile::FinishWaiting(TimeRanking& ranking, int waitMs) {
-  quitBy_ = files::MonotonicMs() + waitMs;
-  held_ = false;
-  NoteEdits(ranking);
-  TakeAnswers(ranking);
+void RankingFile::FinishWaiting(int waitMs) {
+  const long began = files::MonotonicMs();
+  quitBy_ = began + waitMs;
+  TakeAnswers();
   if (!writeOwed_ && unsettled_.empty()) return;
   ++storesQueued_;
-  const uint64_t edits = edits_;
-  // Most of the wait goes to another game's lock; the rest to the store that follows.
-  const int lockWaitMs = waitMs * 3 / 5;
-  const FileWorker::Ticket ticket = worker_.Post(
-      [shared = shared_, basis = ranking, edits, lockWaitMs](FileWorker::Job& worker) {
-        if (shared->ended) return;
-        const RankingStore::Target target = Resolved(*shared, worker);
-        Answer a;
-        a.edits = edits;
-        a.stored = shared->store.Finish(basis, lockWaitMs,
-                                        [&worker](int ms) { worker.Pause(ms); }, target);
-        std::lock_guard<std::mutex> lock(shared->mutex);
-        shared->answers.push_back(std::move(a));
-      });
-  // Quitting never waits on a share that does not answer: what the worker could not store by
-  // then is kept from here.
-  if (worker_.WaitAtEnd(ticket, waitMs)) {
-    TakeAnswers(ranking);
+  Request r;
+  r.job = Job::kFinish;
+  r.placings = placings_;
+  r.board = board_;
+  // Most of the wait goes to another game's lock; the rest to the store that follows, counted
+  // from here whenever the file thread gets to the job.
+  r.quitBeganMs = began;
+  r.lockWaitMs = waitMs * 3 / 5;
+  // Quitting never waits on a share that does not answer: what the file thread could not store
+  // by then is kept from here.
+  if (worker_.WaitAtEnd(Post(r), waitMs)) {
+    TakeAnswers();
     return;
   }
   shared_->ended = true;

@@ -1,20 +1,22 @@
-// ranking_file.h -- the shared ranking file as the game's frames read it and store times into it.
+// ranking_file.h -- the one owner of the ranking the game shows and of every finished time on its
+// way to the shared file.
 //
-// The file work itself (ranking_store.h) runs on a worker thread of its own (file_worker.h):
-// each operation here hands it over and waits for the answer only while the worker gets on
-// with it, so on a local disk every operation is done within the call, as the game has always
-// had it. When the share stalls, the frame goes on with the table it has, and the answer (a
-// table read, a time stored) is taken in the first call after it arrives; reads that pile up
-// meanwhile are done once. A table the game has changed since the answer was asked for (a
-// race end's placing) is left as the game made it.
+// The game hands a finished time over once, at the end of its race (Hold), and reads the board
+// (board()), which changes only within the calls below. The file work itself (ranking_store.h)
+// runs on a thread of its own (file_worker.h): each call hands a job over and waits for the
+// answer only while the thread gets on with it, so on a local disk every call is done within
+// the frame, as the game has always had it. When the share stalls, the frame goes on with the
+// board it has, and the answer (a table read, a time stored) is taken in the first call after
+// it arrives; reads that pile up meanwhile are done once. A table asked for before a race end
+// placed its time on the board is not taken: the placing stays as the result shows it.
 //
-// A finished race's time is in the ranking file, or waiting (the board shows it, and it is
-// stored on a later frame), or, when the game ends with the file out of reach, kept in a rescue
-// file in the player's data folder that one line on stderr names (ranking_rescue.h).
+// From the frame its race ends, a finished time is in the ranking file, or waiting (the board
+// shows it, and it is stored on a later frame), or, when the game ends with the file out of
+// reach, kept in a rescue file in the player's data folder that one line on stderr names
+// (ranking_rescue.h).
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,77 +30,92 @@ class RankingFile {
   // Quitting waits for the file at most this long in all, the lock's wait included.
   static constexpr int kQuitWaitMs = 1000;
 
-  // lock false stores as builds without the lock and the journals do (last writer wins); only
-  // for tests that show what they buy.
+  // The board starts as thirty empty places. lock false stores as builds without the lock and
+  // the journals do (last writer wins); only for tests that show what they buy.
   explicit RankingFile(std::string path, bool lock = true);
-  // Lets the worker finish what it was given (never waiting on a stalled share); a time that
-  // still waits then is kept in a rescue file, and one line says where.
+  // Lets the file thread finish what it was given (never waiting on a stalled share); a time
+  // that still waits then is kept in a rescue file, and one line says where.
   ~RankingFile();
   RankingFile(const RankingFile&) = delete;
   RankingFile& operator=(const RankingFile&) = delete;
 
-  // Replaces the table with the file (start-up, the title's re-read, the race end), then
-  // inserts the journalled times it lacks that still place, and the times that still wait to be
-  // stored. Returns whether the file was read in this call.
-  bool Read(TimeRanking& ranking);
+  // The thirty places as the game shows them (slots 30..59 as the block carries them).
+  const TimeRanking& board() const { return board_; }
 
-  // The end of a race: the finished time t, which the game has just placed into the table,
-  // is this object's from now on. It waits for the player to leave the result (nothing is
-  // written before), and should the game end first, quitting stores or rescues it.
-  void Hold(TimeRanking& ranking, double t, int32_t code);
+  // Replaces the board with the file (start-up, the title's re-read, the race end), with the
+  // journalled times it lacks that still place and the times that still wait to be stored.
+  // Returns whether the file was read in this call.
+  bool Read();
 
-  // Leaving the result: re-reads the file, inserts the finished race's time (held at the end
-  // of the race; t and code are held here when it was not) and writes the table back, all at
-  // once when the lock is free. When the file cannot be read, the table, which already holds
-  // the time from the end of the race, is written as it is. A retirement stores nothing but
-  // still writes the file.
-  void Store(TimeRanking& ranking, bool finished, double t, int32_t code);
+  // Where a finished time went on the board: its slot (kNoPlace when it found none) and the
+  // places taken before it went in.
+  struct Placing {
+    int slot = kNoPlace;
+    int entries = 0;
+  };
+  // The end of a race: places the finished time t on the board, as the result shows it, and
+  // keeps it from now on. It waits for the player to leave the result (nothing is written
+  // before); should the game end first, quitting stores or rescues it.
+  Placing Hold(double t, int32_t code);
 
-  // Once a frame: takes what the worker answered meanwhile; while something waits, one more
-  // try (the next frame while another game holds the lock, less and less often while the file
-  // is out of reach).
-  void RetryWaiting(TimeRanking& ranking);
+  // Leaving the result: re-reads the file, merges the held times into it and writes it back,
+  // all at once when the lock is free. When the file cannot be read, the board, which holds the
+  // time from the end of its race, is written as it is. After a retirement the file is still
+  // written.
+  void Store();
+
+  // Once a frame: takes what the file thread answered meanwhile; while something waits, one
+  // more try (the next frame while another game holds the lock, less and less often while the
+  // file is out of reach).
+  void RetryWaiting();
 
   // On quitting: waits at most waitMs in all. While another game holds the lock, it stores
   // anyway after most of that time, as builds without the lock do, and says so in one line on
   // stderr. A time that cannot be stored by then (the file out of reach, the share stalled)
   // goes into a rescue file. The object's end waits no longer than what is left of waitMs.
-  void FinishWaiting(TimeRanking& ranking, int waitMs = kQuitWaitMs);
+  void FinishWaiting(int waitMs = kQuitWaitMs);
 
   // The game's other file written during play (the ball layout) goes through the same file
   // thread: written as StoreFile writes it, waited for as a frame waits for the ranking, and
   // when the share lags, only the last of the layouts asked for meanwhile is written.
   void SaveAside(const std::string& path, std::string bytes);
 
+  // Whether a store is owed: a time waits, or a write asked for is not done yet.
   bool waiting() const { return writeOwed_; }
   // Whether a read asked for is still on its way (a share that is slow to answer); the next
   // call takes it once it has arrived.
   bool reading() const { return readQueued_; }
 
  private:
-  // What a job of the worker answered.
+  enum class Job { kRead, kHold, kStore, kRetry, kFinish, kSaveAside };
+  // One job for the file thread, with the board as it stood when the job was handed over.
+  struct Request {
+    Job job;
+    uint64_t placings = 0;  // race-end placings on the board so far
+    TimeRanking board = {};
+    FinishedTime time = {};  // kHold: the finished time
+    long quitBeganMs = 0;    // kFinish: when quitting began (monotonic)
+    int lockWaitMs = 0;      // kFinish: how long after that another game's lock is waited for
+  };
+  // What the file thread answered to one job.
   struct Answer {
-    uint64_t edits;  // the game's edits of the table counted when the job was handed over
-    bool isRead = false;
-    bool isHold = false;  // a held time's base, in stored.recorded
-    bool read = false;
-    TimeRanking ranking;
-    RankingStore::Outcome stored;  // for a store
+    Job job;
+    uint64_t placings = 0;
+    bool read = false;  // kRead: the file was read
+    TimeRanking table = {};
+    RankingStore::Outcome stored;  // a store's outcome; kHold: the time's base in `recorded`
   };
   struct Shared;
 
-  // Notes a change the game made to the table since this class last handed it one.
-  void NoteEdits(const TimeRanking& ranking);
-  // The ranking file as one job finds it (its link followed once); tells the worker whether it
-  // lies on a local disk.
-  static RankingStore::Target Resolved(Shared& shared, FileWorker::Job& worker);
-  // Gives the unsettled times the bases the worker counted for them.
+  // Hands a job to the file thread and, when it was free (no earlier job stalled), waits for it
+  // as a frame waits. Returns whether a read answered meanwhile read the file.
+  bool Send(const Request& request);
+  FileWorker::Ticket Post(const Request& request);
+  // Takes the answers that arrived, in order. Returns whether the last read among them, taken
+  // onto the board, read the file.
+  bool TakeAnswers();
+  // Gives the unsettled times the bases the file thread counted for them.
   void NoteRecorded(const std::vector<FinishedTime>& recorded);
-  // Takes the answers that arrived, in order; returns the last read's answer, if any arrived.
-  void TakeAnswers(TimeRanking& ranking, bool* read = nullptr);
-  // Hands a job over and, when the worker was free (no earlier job stalled), waits for it.
-  void HandOver(TimeRanking& ranking, std::function<void(Shared&, FileWorker::Job&)> job,
-                bool free, bool* read = nullptr);
   // Keeps the times that are not known to be stored in a rescue file, from this thread.
   void RescueUnsettled(const char* why);
 
@@ -108,14 +125,12 @@ class RankingFile {
   std::shared_ptr<Shared> shared_;
   FileWorker worker_;  // after shared_: ends before it
 
-  TimeRanking handed_ = {};  // the table last handed to the game from here
-  bool handedValid_ = false;
-  uint64_t edits_ = 0;
+  TimeRanking board_;
+  uint64_t placings_ = 0;  // times a race end placed a time on the board
   bool readQueued_ = false;
   int storesQueued_ = 0;  // stores handed over and not yet answered
   bool writeOwed_ = false;
-  bool held_ = false;    // a finished time held at the end of its race, not yet left
-  long quitBy_ = -1;     // when quitting must be over (monotonic ms), once it has begun
+  long quitBy_ = -1;  // when quitting must be over (monotonic ms), once it has begun
   int retryIn_ = 0;
   int retryStep_ = 1;
   uint64_t nextId_ = 1;

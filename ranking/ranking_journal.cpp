@@ -12,6 +12,8 @@
 #include <utility>
 
 #include "files/files.h"
+#include "files/identity.h"
+#include "files/paths.h"
 #include "files/folder.h"
 
 namespace {

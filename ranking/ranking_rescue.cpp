@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "files/files.h"
+#include "files/paths.h"
 #include "files/folder.h"
 #include "files/game_folder.h"
 

@@ -7,10 +7,23 @@
 #include <utility>
 
 #include "files/files.h"
+#include "files/clock.h"
+#include "files/file_lock.h"
+#include "files/paths.h"
 #include "ranking/ranking_rescue.h"
 
-RankingStore::RankingStore(std::string path, bool lock, std::string absolutePath)
-    : path_(std::move(path)), lock_(lock), absolutePath_(std::move(absolutePath)) {}
+RankingStore::RankingStore(std::string path, bool lock, std::string absolutePath,
+                           const std::atomic<bool>* framesGaveUp)
+    : path_(std::move(path)),
+      lock_(lock),
+      absolutePath_(std::move(absolutePath)),
+      framesGaveUp_(framesGaveUp) {}
+
+void RankingStore::LetGo() {
+  for (const Waiting& w : waiting_) settledNow_.push_back(w.time);
+  waiting_.clear();
+  writeOwed_ = false;
+}
 
 RankingStore::Target RankingStore::Resolve() const {
   Target t;
@@ -170,6 +183,10 @@ void RankingStore::Settle(const TimeRanking& written, const TimeRanking& back, b
 }
 
 void RankingStore::Rescue() {
+  if (FramesGaveUp()) {
+    LetGo();
+    return;
+  }
   writeOwed_ = false;
   std::vector<StoredTime> times;
   for (const Waiting& w : waiting_) {
@@ -220,26 +237,29 @@ RankingStore::Outcome RankingStore::Retry(const TimeRanking& basis, const Target
   return Finished(ranking, writeOwed_ ? Attempt(ranking, lock_, t) : kStored);
 }
 
-RankingStore::Outcome RankingStore::Finish(const TimeRanking& basis, int waitMs,
-                                           const std::function<void(int)>& pause,
+RankingStore::Outcome RankingStore::Finish(const TimeRanking& basis, long quitBeganMs,
+                                           int lockWaitMs, const std::function<void(int)>& pause,
                                            const Target& t) {
   TimeRanking ranking = basis;
   // A time held at the end of its race and never left for the title is stored now too.
   if (!waiting_.empty()) writeOwed_ = true;
   if (!writeOwed_) return Finished(ranking, kStored);
-  const long start = files::MonotonicMs();
   Try result;
   for (;;) {
     result = Attempt(ranking, lock_, t);
-    if (result != kBusy || files::MonotonicMs() - start >= waitMs) break;
+    if (result != kBusy || files::MonotonicMs() - quitBeganMs >= lockWaitMs) break;
     pause(5);
+  }
+  if (FramesGaveUp()) {
+    LetGo();
+    return Finished(ranking, kPending);
   }
   if (result == kBusy) {
     result = Attempt(ranking, false, t);
     std::fprintf(stderr,
                  "tesvari: %s stayed locked by another game for %d ms; the ranking was stored "
                  "without the lock, so a time that game stores at once may overwrite it\n",
-                 path_.c_str(), waitMs);
+                 path_.c_str(), lockWaitMs);
   }
   // The game ends: what still cannot be stored is kept for the next game.
   if (result != kStored) result = kRefused;

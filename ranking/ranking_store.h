@@ -11,6 +11,7 @@
 // ranking_journal.h) bring back any time a concurrent store overwrote.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <set>
@@ -29,8 +30,12 @@ struct FinishedTime {
 
 class RankingStore {
  public:
-  // absolutePath names the ranking for its rescue files (see ranking_rescue.h).
-  RankingStore(std::string path, bool lock, std::string absolutePath);
+  // absolutePath names the ranking for its rescue files (see ranking_rescue.h). framesGaveUp,
+  // when given, is set once quitting's bound ran out and the game thread kept what waited in a
+  // rescue file itself: from then on nothing is stored or rescued here, so that a time is never
+  // rescued twice nor a line said twice.
+  RankingStore(std::string path, bool lock, std::string absolutePath,
+               const std::atomic<bool>* framesGaveUp = nullptr);
 
   const std::string& journalName() const { return journal_.name(); }
 
@@ -69,11 +74,13 @@ class RankingStore {
   Outcome Store(const TimeRanking& basis, const Target& target);
   // One more try of what waits.
   Outcome Retry(const TimeRanking& basis, const Target& target);
-  // Quitting: tries for at most waitMs while another game holds the lock (pausing between
-  // tries), then stores without it and says so; a time that still cannot be stored goes into a
-  // rescue file, and one line says where.
-  Outcome Finish(const TimeRanking& basis, int waitMs, const std::function<void(int)>& pause,
-                 const Target& target);
+  // Quitting, which began at quitBeganMs (monotonic): tries while another game holds the lock
+  // (pausing between tries) until lockWaitMs after that, then stores without it and says so; a
+  // time that still cannot be stored goes into a rescue file, and one line says where. The wait
+  // is counted from the quit itself, so a job that starts late (a busy machine, a try of the
+  // frame before still under way) leaves the store its share of the quitting bound.
+  Outcome Finish(const TimeRanking& basis, long quitBeganMs, int lockWaitMs,
+                 const std::function<void(int)>& pause, const Target& target);
 
  private:
   enum Try { kStored, kBusy, kPending, kRefused };
@@ -90,9 +97,14 @@ class RankingStore {
   void Rescue();
   Outcome Finished(const TimeRanking& ranking, Try result);
 
+  bool FramesGaveUp() const { return framesGaveUp_ != nullptr && *framesGaveUp_; }
+  // What waits is the game thread's now; nothing is left to do here.
+  void LetGo();
+
   std::string path_;
   bool lock_;
   std::string absolutePath_;
+  const std::atomic<bool>* framesGaveUp_;
   RankingJournal journal_;
   struct Waiting {
     FinishedTime time;

@@ -65,7 +65,7 @@ void ReloadRankingNowAndThen(GameContext& ctx) {
   ctx.rankReloadTimer += 1;
   if (ctx.rankReloadTimer > kReloadEvery) {
     ctx.rankReloadTimer = 0;
-    ctx.rankingFile.Read(ctx.ranking);
+    ctx.rankingFile.Read();
   }
 }
 

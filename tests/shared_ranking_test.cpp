@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "lock_holder.h"
+#include "needs.h"
 #include "ranking/ranking.h"
 #include "ranking/ranking_journal.h"
 
@@ -294,6 +297,62 @@ TEST_F(SharedRanking, AGameKilledWhileStoringLeavesTheOldOrTheNewRanking) {
     EXPECT_EQ(Temporaries(), std::vector<std::string>{});
   }
   dir = top;
+  path = dir + "/TimeRanking.tr";
+}
+
+// A store killed half-way through its write in place on a full disk (a small tmpfs filled to the
+// last byte): no new file fits, so the game writes in place, its note in the last block the file
+// already has. The next store, on the same full disk, gives exactly the stored times, each with
+// its own code, in 720 bytes.
+TEST_F(SharedRanking, AStoreKilledInPlaceOnAFullDiskLeavesEveryTimeWithItsCode) {
+  SKIP_UNLESS(::geteuid() == 0, "root (to mount a small file system); CI runs the tests as root");
+  const std::string disk = dir + "/disk";
+  ASSERT_TRUE(fs::create_directory(disk));
+  const bool mountable =
+      ::mount("tesvari-test", disk.c_str(), "tmpfs", 0, "size=64k,mode=0777") == 0;
+  SKIP_UNLESS(mountable, "a small file system mounted here: " << std::strerror(errno));
+  struct Unmount {
+    std::string at;
+    ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+  } unmount{disk};
+  path = disk + "/TimeRanking.tr";
+  TimeRanking before;
+  FillEmptyRanking(before);
+  InsertTime(before, 0, 40.0, 1);
+  InsertTime(before, 1, 50.0, 2);
+  ASSERT_TRUE(WriteRanking(before, path.c_str()));
+  {
+    // Filled to the last byte.
+    std::ofstream filler(disk + "/filler", std::ios::binary);
+    const std::string block(4096, 'x');
+    while (filler.write(block.data(), block.size())) {
+    }
+  }
+  {
+    std::ofstream one(disk + "/filler2", std::ios::binary);
+    while (one.put('x')) one.flush();
+  }
+
+  int status = 0;
+  const pid_t killed = StartStoring(5, {45.0}, true, "mid-in-place");
+  ASSERT_EQ(::waitpid(killed, &status, 0), killed);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+      << "the store never wrote in place (status " << status << ")";
+  EXPECT_EQ(FileBytes().size(), 720u + 1464u) << "the note went after the table";
+
+  const pid_t next = StartStoring(6, {60.0}, true);
+  ASSERT_EQ(::waitpid(next, &status, 0), next);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  TimeRanking stored;
+  FillEmptyRanking(stored);
+  ASSERT_TRUE(ReadRanking(stored, path.c_str()));
+  std::vector<std::pair<double, int>> got;
+  for (int i = 0; i < CountEntries(stored); ++i) {
+    got.emplace_back(stored.rankTime[i], stored.rankCode[i]);
+  }
+  const std::vector<std::pair<double, int>> places = {{40.0, 1}, {45.0, 5}, {50.0, 2}, {60.0, 6}};
+  EXPECT_EQ(got, places) << "a time with another's code, or twice, or lost";
+  EXPECT_EQ(FileBytes().size(), 720u);
   path = dir + "/TimeRanking.tr";
 }
 

@@ -18,42 +18,16 @@
 
 #include "ranking/ranking.h"
 #include "ranking/ranking_file.h"
+#include "test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-using Places = std::vector<std::pair<double, int32_t>>;
-
-TimeRanking RankingOf(const Places& entries) {
-  TimeRanking r;
-  FillEmptyRanking(r);
-  for (const auto& [t, code] : entries) InsertTime(r, FindPlace(r, t), t, code);
-  return r;
-}
-
-Places PlacesOf(const TimeRanking& r) {
-  Places out;
-  for (int i = 0; i < kRankPlaces && !IsEmptySlot(r, i); ++i) {
-    out.push_back({r.rankTime[i], r.rankCode[i]});
-  }
-  return out;
-}
-
 // Written with the C++ streams, which the preloaded library does not hold up.
 void WriteRankingFile(const std::string& path, const Places& entries) {
-  const TimeRanking r = RankingOf(entries);
-  std::ofstream(path, std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(&r), sizeof r);
-}
-
-Places FilePlaces(const std::string& path) {
-  TimeRanking r;
-  FillEmptyRanking(r);
-  std::ifstream in(path, std::ios::binary);
-  TimeRanking read;
-  if (in.read(reinterpret_cast<char*>(&read), sizeof read)) r = read;
-  return PlacesOf(r);
+  const std::string bytes = BytesOf(RankingOf(entries));
+  std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), bytes.size());
 }
 
 class ShareStall : public ::testing::Test {
@@ -88,12 +62,12 @@ class ShareStall : public ::testing::Test {
     fs::remove(gate, ec);
   }
 
-  // Frames of the title until the table shows `wanted`: the number of frames it took. The
+  // Frames of the title until the board shows `wanted`: the number of frames it took. The
   // limit is a hang guard.
-  int FramesUntil(RankingFile& game, TimeRanking& r, const Places& wanted) {
+  int FramesUntil(RankingFile& game, const Places& wanted) {
     for (int frame = 1; frame <= 20000; ++frame) {
-      game.RetryWaiting(r);
-      if (PlacesOf(r) == wanted) return frame;
+      game.RetryWaiting();
+      if (PlacesOf(game.board()) == wanted) return frame;
       ::usleep(1000);
     }
     return -1;
@@ -117,51 +91,50 @@ class ShareStall : public ::testing::Test {
 TEST_F(ShareStall, AReadWaitsForNoFrameAndArrivesLater) {
   WriteRankingFile(path, {{40.0, 1}});
   RankingFile game(path);
-  TimeRanking r;
-  FillEmptyRanking(r);
-  ASSERT_TRUE(game.Read(r));
-  ASSERT_EQ(PlacesOf(r), (Places{{40.0, 1}}));
+  ASSERT_TRUE(game.Read());
+  ASSERT_EQ(PlacesOf(game.board()), (Places{{40.0, 1}}));
 
   StallShare();
   WriteRankingFile(path, {{40.0, 1}, {42.0, 7}});  // another PC stored a time
-  EXPECT_FALSE(game.Read(r));
+  EXPECT_FALSE(game.Read());
   for (int frame = 0; frame < 300; ++frame) {
-    game.RetryWaiting(r);
+    game.RetryWaiting();
     if (frame % 101 == 100) {
-      EXPECT_FALSE(game.Read(r));
+      EXPECT_FALSE(game.Read());
     }
   }
-  EXPECT_EQ(PlacesOf(r), (Places{{40.0, 1}})) << "the last table, while the share stalls";
+  EXPECT_EQ(PlacesOf(game.board()), (Places{{40.0, 1}})) << "the last table, while the share stalls";
 
   OpenShare();
-  EXPECT_GT(FramesUntil(game, r, {{40.0, 1}, {42.0, 7}}), 0);
+  EXPECT_GT(FramesUntil(game, {{40.0, 1}, {42.0, 7}}), 0);
 }
 
-// A race ends while a re-read is on its way: the placing the game put into its table stays,
+// A race ends while a re-read is on its way: the placing the race end put on the board stays,
 // and leaving the result stores the time into what the file holds by then.
 TEST_F(ShareStall, ALateTableNeverUndoesTheGamesOwnPlacing) {
   WriteRankingFile(path, {{40.0, 1}});
   RankingFile game(path);
-  TimeRanking r;
-  FillEmptyRanking(r);
-  ASSERT_TRUE(game.Read(r));
+  ASSERT_TRUE(game.Read());
 
   StallShare();
-  EXPECT_FALSE(game.Read(r));  // the race end's re-read
-  InsertTime(r, FindPlace(r, 45.0), 45.0, 2);  // the placing, in memory
-  const TimeRanking placed = r;
+  EXPECT_FALSE(game.Read());  // the race end's re-read
+  const RankingFile::Placing placing = game.Hold(45.0, 2);
+  EXPECT_EQ(placing.slot, 1);
+  EXPECT_EQ(placing.entries, 1);
+  const Places placed = {{40.0, 1}, {45.0, 2}};
+  EXPECT_EQ(PlacesOf(game.board()), placed);
   OpenShare();
   for (int frame = 0; frame < 200; ++frame) {
-    game.RetryWaiting(r);
+    game.RetryWaiting();
     ::usleep(1000);
   }
-  EXPECT_EQ(PlacesOf(r), PlacesOf(placed));
+  EXPECT_EQ(PlacesOf(game.board()), placed);
 
   WriteRankingFile(path, {{40.0, 1}, {42.0, 7}});
-  game.Store(r, true, 45.0, 2);
-  EXPECT_GT(FramesUntil(game, r, {{40.0, 1}, {42.0, 7}, {45.0, 2}}), 0);
+  game.Store();
+  EXPECT_GT(FramesUntil(game, {{40.0, 1}, {42.0, 7}, {45.0, 2}}), 0);
   for (int frame = 0; frame < 20000 && game.waiting(); ++frame) {
-    game.RetryWaiting(r);
+    game.RetryWaiting();
     ::usleep(1000);
   }
   EXPECT_FALSE(game.waiting());
@@ -173,21 +146,19 @@ TEST_F(ShareStall, ALateTableNeverUndoesTheGamesOwnPlacing) {
 TEST_F(ShareStall, AStoreWaitsForNoFrameAndIsDoneLater) {
   WriteRankingFile(path, {{40.0, 1}});
   RankingFile game(path);
-  TimeRanking r;
-  FillEmptyRanking(r);
-  ASSERT_TRUE(game.Read(r));
-  InsertTime(r, FindPlace(r, 45.0), 45.0, 2);
+  ASSERT_TRUE(game.Read());
+  game.Hold(45.0, 2);
 
   StallShare();
-  game.Store(r, true, 45.0, 2);
-  for (int frame = 0; frame < 200; ++frame) game.RetryWaiting(r);
+  game.Store();
+  for (int frame = 0; frame < 200; ++frame) game.RetryWaiting();
   EXPECT_TRUE(game.waiting());
-  EXPECT_EQ(PlacesOf(r), (Places{{40.0, 1}, {45.0, 2}})) << "the board shows the time";
+  EXPECT_EQ(PlacesOf(game.board()), (Places{{40.0, 1}, {45.0, 2}})) << "the board shows the time";
   EXPECT_EQ(FilePlaces(path), (Places{{40.0, 1}}));
 
   OpenShare();
   for (int frame = 0; frame < 20000 && game.waiting(); ++frame) {
-    game.RetryWaiting(r);
+    game.RetryWaiting();
     ::usleep(1000);
   }
   EXPECT_FALSE(game.waiting());
@@ -200,11 +171,12 @@ TEST_F(ShareStall, QuittingNeverWaitsAndTheTimeIsKept) {
   WriteRankingFile(path, {{40.0, 1}});
   {
     RankingFile game(path);
-    TimeRanking r = RankingOf({{40.0, 1}, {45.0, 2}});
+    ASSERT_TRUE(game.Read());
     StallShare();
-    game.Store(r, true, 45.0, 2);
+    game.Hold(45.0, 2);
+    game.Store();
     ::testing::internal::CaptureStderr();
-    game.FinishWaiting(r);
+    game.FinishWaiting();
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_FALSE(game.waiting());
     ASSERT_EQ(RescueFiles().size(), 1u) << said;
@@ -213,12 +185,10 @@ TEST_F(ShareStall, QuittingNeverWaitsAndTheTimeIsKept) {
   }  // the game ends with its file thread still held by the share
   OpenShare();
   RankingFile next(path);
-  TimeRanking r;
-  FillEmptyRanking(r);
-  next.Read(r);
-  next.Store(r, false, 0.0, 0);
+  next.Read();
+  next.Store();  // a retirement
   for (int frame = 0; frame < 20000 && next.waiting(); ++frame) {
-    next.RetryWaiting(r);
+    next.RetryWaiting();
     ::usleep(1000);
   }
   EXPECT_EQ(FilePlaces(path), (Places{{40.0, 1}, {45.0, 2}}));

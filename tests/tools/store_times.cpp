@@ -19,6 +19,7 @@
 #include <cstring>
 
 #include "files/files.h"
+#include "files/clock.h"
 #include "ranking/ranking_file.h"
 
 namespace {
@@ -62,15 +63,14 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--show") == 0) {
     // What the title shows after its re-read (start-up reads the same way).
     RankingFile file(argv[2]);
-    TimeRanking ranking;
-    FillEmptyRanking(ranking);
-    file.Read(ranking);
+    file.Read();
     // Over a network share the answer may come some frames later, as it does on the title.
     const long asked = files::MonotonicMs();
     while (file.reading() && files::MonotonicMs() - asked < kTitleMs * 5) {
       Frame();
-      file.RetryWaiting(ranking);
+      file.RetryWaiting();
     }
+    const TimeRanking& ranking = file.board();
     for (int i = 0; i < kRankPlaces; ++i) {
       std::printf("%.17g %d\n", ranking.rankTime[i], ranking.rankCode[i]);
     }
@@ -97,25 +97,22 @@ int main(int argc, char** argv) {
   RankingFile file(argv[arg++], lock);
   const int code = std::atoi(argv[arg++]);
   std::srand(static_cast<unsigned>(::getpid()));
-  TimeRanking ranking;
-  FillEmptyRanking(ranking);
-  file.Read(ranking);
+  file.Read();
   for (; arg < argc; ++arg) {
     const double t = std::strtod(argv[arg], nullptr);
-    // The end of the race: the placing against the file, in memory only.
-    file.Read(ranking);
-    const int p = FindPlace(ranking, t);
-    if (p != kNoPlace) InsertTime(ranking, p, t, code);
+    // The end of the race: the placing against the file, on the board only.
+    file.Read();
+    file.Hold(t, code);
     // Leaving the result, then title frames until the time is in the file.
-    file.Store(ranking, true, t, code);
+    file.Store();
     const long leftResult = files::MonotonicMs();
     while (file.waiting() && files::MonotonicMs() - leftResult < kTitleMs) {
       Frame();
-      file.RetryWaiting(ranking);
+      file.RetryWaiting();
     }
     // A game stores a time at most once a race: never twice in the same millisecond.
     Frame();
   }
-  file.FinishWaiting(ranking);
+  file.FinishWaiting();
   return 0;
 }

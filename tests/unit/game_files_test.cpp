@@ -23,23 +23,17 @@
 
 #include "needs.h"
 #include "files/files.h"
+#include "files/file_lock.h"
 #include "ranking/ranking.h"
 #include "ranking/ranking_file.h"
+#include "test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-TimeRanking RankingOf(const std::vector<double>& times, int32_t code = 2) {
-  TimeRanking r;
-  FillEmptyRanking(r);
-  for (double t : times) InsertTime(r, FindPlace(r, t), t, code);
-  return r;
-}
-
-std::string Bytes(const TimeRanking& r) {
-  return std::string(reinterpret_cast<const char*>(&r), sizeof r);
-}
+// Every time in these tests is player B's.
+constexpr int32_t kB = 2;
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -125,7 +119,7 @@ TEST_F(GameFiles, AnythingButARegularFileIsMissingForReadingAndNeverWrittenInto)
     const std::string file = dir + "/TimeRanking.tr";
     c.make(file);
     const struct stat before = StatOf(file);  // what the name leads to
-    TimeRanking r = RankingOf({40.0});
+    TimeRanking r = RankingOf({40.0}, kB);
     EXPECT_FALSE(ReadRanking(r, file.c_str()));
     EXPECT_EQ(r.rankTime[0], 40.0);
     EXPECT_FALSE(WriteRanking(r, file.c_str()));
@@ -135,7 +129,7 @@ TEST_F(GameFiles, AnythingButARegularFileIsMissingForReadingAndNeverWrittenInto)
 
     EXPECT_EQ(files::StoreFile(file, &r, sizeof r), c.isLink) << "as the ball layout";
     if (c.isLink) {
-      EXPECT_EQ(ReadAll(file), Bytes(r)) << "the link is replaced by the file";
+      EXPECT_EQ(ReadAll(file), BytesOf(r)) << "the link is replaced by the file";
       EXPECT_TRUE(!fs::exists(file + ".fifo") || IsFifo(file + ".fifo")) << "its target stays";
     } else {
       EXPECT_EQ(StatOf(file).st_ino, before.st_ino);
@@ -147,9 +141,9 @@ TEST_F(GameFiles, AnythingButARegularFileIsMissingForReadingAndNeverWrittenInto)
   // The game's own reader of the shared file stores nothing into a FIFO either.
   ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0);
   ::RankingFile file(path);
-  TimeRanking r = RankingOf({40.0});
-  EXPECT_FALSE(file.Read(r));
-  file.Store(r, true, 41.0, 3);
+  EXPECT_FALSE(file.Read());
+  file.Hold(41.0, 3);
+  file.Store();
   EXPECT_FALSE(file.waiting());
   EXPECT_TRUE(IsFifo(path));
 }
@@ -173,25 +167,24 @@ TEST_F(GameFiles, TheBallLayoutReplacesALinkAndLeavesItsTargetAlone) {
 TEST_F(GameFiles, ALinkedRankingIsStoredBesideItsTarget) {
   const std::string share = dir + "/share";
   fs::create_directory(share);
-  WriteAll(share + "/TimeRanking.tr", Bytes(RankingOf({40.0, 50.0})));
+  WriteAll(share + "/TimeRanking.tr", BytesOf(RankingOf({40.0, 50.0}, kB)));
   ASSERT_EQ(::symlink("share/TimeRanking.tr", path.c_str()), 0);
 
   ::RankingFile file(path);
-  TimeRanking r;
-  FillEmptyRanking(r);
-  ASSERT_TRUE(file.Read(r));
-  InsertTime(r, FindPlace(r, 45.0), 45.0, 2);
-  file.Store(r, true, 45.0, 2);
+  ASSERT_TRUE(file.Read());
+  file.Hold(45.0, kB);
+  file.Store();
   EXPECT_FALSE(file.waiting());
   EXPECT_TRUE(IsLink(path));
-  EXPECT_EQ(ReadAll(share + "/TimeRanking.tr"), Bytes(RankingOf({40.0, 45.0, 50.0})));
+  EXPECT_EQ(ReadAll(share + "/TimeRanking.tr"), BytesOf(RankingOf({40.0, 45.0, 50.0}, kB)));
   EXPECT_TRUE(fs::exists(share + "/TimeRanking.tr.lock"));
   EXPECT_FALSE(fs::exists(dir + "/TimeRanking.tr.lock"));
 
   // The lock beside the shared file is the one that counts: held there, the time waits.
   files::FileLock other;
   ASSERT_EQ(other.TryLock(share + "/TimeRanking.tr.lock"), files::FileLock::kLocked);
-  file.Store(r, true, 46.0, 2);
+  file.Hold(46.0, kB);
+  file.Store();
   EXPECT_TRUE(file.waiting());
 }
 
@@ -201,21 +194,19 @@ TEST_F(GameFiles, ADanglingLinkIsLeftAloneAndTheTimeWaitsForTheShare) {
   const std::string share = dir + "/share";
   ASSERT_EQ(::symlink("share/TimeRanking.tr", path.c_str()), 0);
   ::RankingFile file(path);
-  TimeRanking r;
-  FillEmptyRanking(r);
-  EXPECT_FALSE(file.Read(r));
-  InsertTime(r, 0, 45.0, 2);
-  file.Store(r, true, 45.0, 2);
+  EXPECT_FALSE(file.Read());
+  EXPECT_EQ(file.Hold(45.0, kB).slot, 0);
+  file.Store();
   EXPECT_TRUE(file.waiting());
   EXPECT_TRUE(IsLink(path));
   EXPECT_FALSE(fs::exists(share));
-  EXPECT_EQ(r.rankTime[0], 45.0) << "the table the game shows still holds the time";
+  EXPECT_EQ(PlacesOf(file.board()), (Places{{45.0, kB}})) << "the board still shows the time";
 
   fs::create_directory(share);  // the share is mounted
-  WriteAll(share + "/TimeRanking.tr", Bytes(RankingOf({40.0})));
-  file.RetryWaiting(r);
+  WriteAll(share + "/TimeRanking.tr", BytesOf(RankingOf({40.0}, kB)));
+  file.RetryWaiting();
   EXPECT_FALSE(file.waiting());
-  EXPECT_EQ(ReadAll(share + "/TimeRanking.tr"), Bytes(RankingOf({40.0, 45.0})));
+  EXPECT_EQ(ReadAll(share + "/TimeRanking.tr"), BytesOf(RankingOf({40.0, 45.0}, kB)));
   EXPECT_TRUE(IsLink(path));
 }
 
@@ -224,46 +215,45 @@ TEST_F(GameFiles, ADanglingLinkIsLeftAloneAndTheTimeWaitsForTheShare) {
 // Another game holds the lock: the time waits, shows on the board after every re-read, and is
 // merged with what the other game stored once the lock is free.
 TEST_F(GameFiles, AHeldLockLetsTheTimeWaitUntilItIsFree) {
-  WriteAll(path, Bytes(RankingOf({40.0, 50.0})));
+  WriteAll(path, BytesOf(RankingOf({40.0, 50.0}, kB)));
   files::FileLock other;
   ASSERT_EQ(other.TryLock(path + ".lock"), files::FileLock::kLocked);
 
   ::RankingFile file(path);
-  TimeRanking r;
-  FillEmptyRanking(r);
-  ASSERT_TRUE(file.Read(r));
-  InsertTime(r, FindPlace(r, 45.0), 45.0, 2);
-  file.Store(r, true, 45.0, 2);
+  ASSERT_TRUE(file.Read());
+  file.Hold(45.0, kB);
+  file.Store();
   EXPECT_TRUE(file.waiting());
-  EXPECT_EQ(ReadAll(path), Bytes(RankingOf({40.0, 50.0}))) << "never written without the lock";
+  EXPECT_EQ(ReadAll(path), BytesOf(RankingOf({40.0, 50.0}, kB))) << "never written without the lock";
 
   // The other game stores its time meanwhile; the title re-reads the file.
-  WriteAll(path, Bytes(RankingOf({40.0, 42.0, 50.0}, 2)));
-  ASSERT_TRUE(file.Read(r));
-  EXPECT_EQ(Bytes(r), Bytes(RankingOf({40.0, 42.0, 45.0, 50.0})));
-  file.RetryWaiting(r);
+  WriteAll(path, BytesOf(RankingOf({40.0, 42.0, 50.0}, kB)));
+  ASSERT_TRUE(file.Read());
+  EXPECT_EQ(BytesOf(file.board()), BytesOf(RankingOf({40.0, 42.0, 45.0, 50.0}, kB)));
+  file.RetryWaiting();
   EXPECT_TRUE(file.waiting());
 
   other.Unlock();
-  file.RetryWaiting(r);
+  file.RetryWaiting();
   EXPECT_FALSE(file.waiting());
-  EXPECT_EQ(ReadAll(path), Bytes(RankingOf({40.0, 42.0, 45.0, 50.0})));
+  EXPECT_EQ(ReadAll(path), BytesOf(RankingOf({40.0, 42.0, 45.0, 50.0}, kB)));
 }
 
 // Quitting with the lock still held: a bounded wait, then the time is stored as builds without
-// the lock store it, and one line says so.
+// the lock store it, and one line says so. The game's own bound: a shorter one would leave a busy
+// machine too little time for the store after the lock's wait.
 TEST_F(GameFiles, QuittingWithTheLockHeldStoresAfterABoundedWaitAndSaysSo) {
   files::FileLock other;
   ASSERT_EQ(other.TryLock(path + ".lock"), files::FileLock::kLocked);
   ::RankingFile file(path);
-  TimeRanking r = RankingOf({45.0});
-  file.Store(r, true, 45.0, 2);
+  file.Hold(45.0, kB);
+  file.Store();
   ASSERT_TRUE(file.waiting());
   ::testing::internal::CaptureStderr();
-  file.FinishWaiting(r, 50);
+  file.FinishWaiting();
   const std::string said = ::testing::internal::GetCapturedStderr();
   EXPECT_FALSE(file.waiting());
-  EXPECT_EQ(ReadAll(path), Bytes(RankingOf({45.0})));
+  EXPECT_EQ(ReadAll(path), BytesOf(RankingOf({45.0}, kB)));
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
   EXPECT_NE(said.find("without the lock"), std::string::npos) << said;
 }
@@ -271,11 +261,11 @@ TEST_F(GameFiles, QuittingWithTheLockHeldStoresAfterABoundedWaitAndSaysSo) {
 // In place, the 720 bytes are written over the old ones: a store that stops half-way (here a
 // disk that fills up) never leaves a short or empty ranking behind.
 TEST_F(GameFiles, WritingInPlaceNeverCutsTheFileFirst) {
-  const std::string old = Bytes(RankingOf({40.0, 50.0}));
+  const std::string old = BytesOf(RankingOf({40.0, 50.0}, kB));
   WriteAll(path, old + "x");  // one byte too long: cut back to the block once written
-  const TimeRanking fresh = RankingOf({30.0, 40.0, 50.0});
+  const TimeRanking fresh = RankingOf({30.0, 40.0, 50.0}, kB);
   ASSERT_TRUE(files::OverwriteInPlace(path, &fresh, sizeof fresh));
-  EXPECT_EQ(ReadAll(path), Bytes(fresh));
+  EXPECT_EQ(ReadAll(path), BytesOf(fresh));
 
   WriteAll(path, old);
   struct rlimit saved;
@@ -312,7 +302,7 @@ TEST_F(GameFiles, AnotherUsersRankingKeepsItsOwnerAndGroup) {
     SCOPED_TRACE(c.what);
     fs::remove(path);
     fs::remove_all(path + ".d");  // each case a game of its own, with no journal before it
-    WriteAll(path, Bytes(RankingOf({40.0})));
+    WriteAll(path, BytesOf(RankingOf({40.0}, kB)));
     ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
     ASSERT_EQ(::chown(path.c_str(), c.fileOwner, c.fileOwner), 0);
     ASSERT_EQ(::chmod(dir.c_str(), c.dirMode), 0);
@@ -320,14 +310,15 @@ TEST_F(GameFiles, AnotherUsersRankingKeepsItsOwnerAndGroup) {
     const std::string file = path;
     const int status = AsOtherUser([&] {
       ::RankingFile ranking(file);
-      TimeRanking r = RankingOf({40.0, 45.0});
-      ranking.Store(r, true, 45.0, 2);
+      ranking.Read();
+      ranking.Hold(45.0, kB);
+      ranking.Store();
       return !ranking.waiting();
     });
     ASSERT_NE(status, 126) << "cannot become user 65534";
     EXPECT_EQ(status, 0);
     ::chmod(dir.c_str(), 0755);
-    EXPECT_EQ(ReadAll(path), Bytes(RankingOf({40.0, 45.0})));
+    EXPECT_EQ(ReadAll(path), BytesOf(RankingOf({40.0, 45.0}, kB)));
     const struct stat after = StatOf(path);
     EXPECT_EQ(after.st_uid, before.st_uid);
     EXPECT_EQ(after.st_gid, before.st_gid);
@@ -372,7 +363,7 @@ TEST_F(GameFiles, StaleTemporariesOfKilledStoresAreRemoved) {
       ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
     }
   }
-  ASSERT_TRUE(WriteRanking(RankingOf({40.0}), path.c_str()));
+  ASSERT_TRUE(WriteRanking(RankingOf({40.0}, kB), path.c_str()));
   for (const Case& c : cases) {
     EXPECT_EQ(fs::exists(dir + "/" + c.name), !c.removed) << c.name;
   }

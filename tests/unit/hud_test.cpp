@@ -355,8 +355,13 @@ TEST(Hud, BestTimeLineShowsTheHolderOfPlaceOne) {
   for (const Case& c : cases) {
     GameRun run;
     PutCarOnCourse(run, MakeVec3(500, 10, 100));
-    run.ctx().ranking.rankTime[0] = c.time;
-    run.ctx().ranking.rankCode[0] = c.code;
+    // Another PC stored this place 1; the game reads it as the title's re-read does.
+    TimeRanking stored;
+    FillEmptyRanking(stored);
+    stored.rankTime[0] = c.time;
+    stored.rankCode[0] = c.code;
+    ASSERT_TRUE(WriteRanking(stored, run.Path(kRankingFile).c_str()));
+    ASSERT_TRUE(run.ctx().rankingFile.Read());
     EXPECT_THAT(Starting(HudCalls(run), "DrawFormattedText 10, 10,"),
                 ElementsAreArray({White(10, 10, run.ctx().assets.meiryo18Font, c.line)}))
         << c.time << " " << c.code;

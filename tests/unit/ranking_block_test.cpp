@@ -16,20 +16,19 @@
 #include <vector>
 
 #include "ranking/ranking.h"
+#include "test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// A ranking holding these times with codes 1, 2, 3, ... in order.
-TimeRanking RankingOf(const std::vector<double>& times) {
-  TimeRanking r;
-  FillEmptyRanking(r);
+// Places holding these times (in order) with codes 1, 2, 3, ...
+Places Numbered(const std::vector<double>& times) {
+  Places places;
   for (size_t i = 0; i < times.size(); ++i) {
-    r.rankTime[i] = times[i];
-    r.rankCode[i] = static_cast<int32_t>(i % 26) + 1;
+    places.emplace_back(times[i], static_cast<int32_t>(i % 26) + 1);
   }
-  return r;
+  return places;
 }
 
 std::vector<uint8_t> FileBytes(const std::string& path) {
@@ -73,7 +72,7 @@ TEST(RankingBlock, EmptyFillHasThirtyEmptySlotsAndAZeroTail) {
 }
 
 TEST(RankingBlock, FindPlaceIsTheFirstSlowerSlotSoEqualTimesGoAfter) {
-  const TimeRanking r = RankingOf({40.0, 41.0, 41.0, 43.5, 50.0});
+  const TimeRanking r = RankingOf(Numbered({40.0, 41.0, 41.0, 43.5, 50.0}));
   struct Case {
     double t;
     int place;
@@ -89,7 +88,7 @@ TEST(RankingBlock, FindPlaceIsTheFirstSlowerSlotSoEqualTimesGoAfter) {
 TEST(RankingBlock, AFullRankingHasNoPlaceForATimeNotFasterThanPlaceThirty) {
   std::vector<double> times;
   for (int i = 0; i < 30; ++i) times.push_back(30.0 + i);
-  const TimeRanking r = RankingOf(times);
+  const TimeRanking r = RankingOf(Numbered(times));
   EXPECT_EQ(CountEntries(r), 30);
   EXPECT_EQ(FindPlace(r, 59.0), kNoPlace) << "equal to place 30";
   EXPECT_EQ(FindPlace(r, 70.0), kNoPlace);
@@ -99,7 +98,7 @@ TEST(RankingBlock, AFullRankingHasNoPlaceForATimeNotFasterThanPlaceThirty) {
 TEST(RankingBlock, InsertShiftsDownAndPushesPlaceThirtyIntoSlotThirty) {
   std::vector<double> times;
   for (int i = 0; i < 30; ++i) times.push_back(30.0 + i);
-  TimeRanking r = RankingOf(times);
+  TimeRanking r = RankingOf(Numbered(times));
   r.rankTime[30] = 7.0;  // what slot 30 held before: moves to slot 31
   r.rankCode[30] = 9;
   r.rankTime[32] = 1234.0;  // slots from 32 on are never touched
@@ -123,7 +122,7 @@ TEST(RankingBlock, InsertShiftsDownAndPushesPlaceThirtyIntoSlotThirty) {
 }
 
 TEST(RankingBlock, AnEqualTimeIsStoredAfterTheOlderEntry) {
-  TimeRanking r = RankingOf({40.0, 41.0, 42.0, 43.0, 44.0, 45.0});
+  TimeRanking r = RankingOf(Numbered({40.0, 41.0, 42.0, 43.0, 44.0, 45.0}));
   InsertTime(r, FindPlace(r, 44.0), 44.0, 26);
   EXPECT_EQ(r.rankTime[4], 44.0);
   EXPECT_EQ(r.rankCode[4], 5) << "the old place-5 entry stays at place 5";
@@ -194,7 +193,7 @@ TEST_F(RankingBlockFile, ReadsAndWritesTheBlockByteForByte) {
 }
 
 TEST_F(RankingBlockFile, AMissingEmptyOrShortFileReplacesNothing) {
-  TimeRanking r = RankingOf({40.0, 45.0});
+  TimeRanking r = RankingOf(Numbered({40.0, 45.0}));
   const TimeRanking before = r;
 
   EXPECT_FALSE(ReadRanking(r, path.c_str())) << "missing";
@@ -218,7 +217,7 @@ TEST_F(RankingBlockFile, ALongerFileGivesItsFirst720Bytes) {
 }
 
 TEST_F(RankingBlockFile, WritingCreatesTheFileAndLeavesNoTemporaryFileBehind) {
-  const TimeRanking r = RankingOf({33.0});
+  const TimeRanking r = RankingOf(Numbered({33.0}));
   ASSERT_TRUE(WriteRanking(r, path.c_str()));
   EXPECT_EQ(fs::file_size(path), 720u);
   int files = 0;
@@ -232,7 +231,7 @@ TEST_F(RankingBlockFile, WritingCreatesTheFileAndLeavesNoTemporaryFileBehind) {
 TEST_F(RankingBlockFile, AFailedWriteLeavesTheOldFileWholeAndNoTemporaryFile) {
   const std::vector<uint8_t> original = HandMadeFile();
   PutFile(path, original);
-  const TimeRanking r = RankingOf({10.0, 11.0});
+  const TimeRanking r = RankingOf(Numbered({10.0, 11.0}));
 
   // A disk that fills up after 100 bytes: the write of the new block fails half-way.
   struct rlimit old;
@@ -274,16 +273,16 @@ TEST_F(RankingBlockFile, AReadOnlyRankingFileIsNotReplaced) {
   PutFile(path, original);
   ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);  // the folder takes new files from anyone
   ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
-  EXPECT_FALSE(WritesAsAnOrdinaryUser(RankingOf({10.0}), path));
+  EXPECT_FALSE(WritesAsAnOrdinaryUser(RankingOf(Numbered({10.0})), path));
   EXPECT_EQ(FileBytes(path), original);
   ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
-  EXPECT_TRUE(WritesAsAnOrdinaryUser(RankingOf({10.0}), path)) << "writable again";
+  EXPECT_TRUE(WritesAsAnOrdinaryUser(RankingOf(Numbered({10.0})), path)) << "writable again";
   EXPECT_NE(FileBytes(path), original);
 }
 
 TEST_F(RankingBlockFile, ADirectoryInPlaceOfTheFileIsLeftAlone) {
   fs::create_directory(path);
-  TimeRanking r = RankingOf({40.0});
+  TimeRanking r = RankingOf(Numbered({40.0}));
   EXPECT_FALSE(ReadRanking(r, path.c_str()));
   EXPECT_EQ(r.rankTime[0], 40.0);
   EXPECT_FALSE(WriteRanking(r, path.c_str()));
@@ -293,7 +292,7 @@ TEST_F(RankingBlockFile, ADirectoryInPlaceOfTheFileIsLeftAlone) {
 TEST_F(RankingBlockFile, WritingKeepsTheFilesPermissions) {
   PutFile(path, HandMadeFile());
   ASSERT_EQ(::chmod(path.c_str(), 0664), 0);
-  ASSERT_TRUE(WriteRanking(RankingOf({12.0}), path.c_str()));
+  ASSERT_TRUE(WriteRanking(RankingOf(Numbered({12.0})), path.c_str()));
   struct stat st;
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0664u) << "the shared folder's other PCs must still write it";

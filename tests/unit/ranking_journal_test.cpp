@@ -18,25 +18,11 @@
 #include "ranking/ranking.h"
 #include "ranking/ranking_file.h"
 #include "ranking/ranking_journal.h"
+#include "test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-TimeRanking RankingOf(const std::vector<std::pair<double, int32_t>>& entries) {
-  TimeRanking r;
-  FillEmptyRanking(r);
-  for (const auto& [t, code] : entries) InsertTime(r, FindPlace(r, t), t, code);
-  return r;
-}
-
-std::vector<std::pair<double, int32_t>> Places(const TimeRanking& r) {
-  std::vector<std::pair<double, int32_t>> out;
-  for (int i = 0; i < kRankPlaces && !IsEmptySlot(r, i); ++i) {
-    out.push_back({r.rankTime[i], r.rankCode[i]});
-  }
-  return out;
-}
 
 TimeRanking FileRanking(const std::string& path) {
   TimeRanking r;
@@ -46,7 +32,7 @@ TimeRanking FileRanking(const std::string& path) {
 }
 
 // A journal as the game writes it, built here byte by byte.
-std::string JournalBytes(const std::vector<std::pair<double, int32_t>>& times) {
+std::string JournalBytes(const Places& times) {
   std::string bytes = "TESVARI-TIMES-1\n";
   for (const auto& [t, code] : times) {
     unsigned char rec[24] = {};
@@ -73,20 +59,16 @@ class Journal : public ::testing::Test {
 
   // A game that finishes a race with time t and leaves the result, as the game does.
   void StoreAsAGame(::RankingFile& game, double t, int32_t code) {
-    TimeRanking r;
-    FillEmptyRanking(r);
-    game.Read(r);
-    const int p = FindPlace(r, t);
-    if (p != kNoPlace) InsertTime(r, p, t, code);
-    game.Store(r, true, t, code);
+    game.Read();
+    game.Hold(t, code);
+    game.Store();
     ASSERT_FALSE(game.waiting());
   }
 
-  TimeRanking ShownBy(::RankingFile& game) {
-    TimeRanking r;
-    FillEmptyRanking(r);
-    game.Read(r);
-    return r;
+  // What the game's board shows after the title's re-read.
+  Places ShownBy(::RankingFile& game) {
+    game.Read();
+    return PlacesOf(game.board());
   }
 
   std::string dir, path, journals;
@@ -100,13 +82,13 @@ TEST_F(Journal, AnOverwrittenTimeComesBackAtTheNextReadAndStore) {
   StoreAsAGame(a, 45.0, 2);
   ASSERT_TRUE(WriteRanking(RankingOf({{42.0, 7}}), path.c_str()));  // the other PC's table
 
-  const auto both = std::vector<std::pair<double, int32_t>>{{42.0, 7}, {45.0, 2}};
-  EXPECT_EQ(Places(ShownBy(a)), both);
-  EXPECT_EQ(Places(ShownBy(b)), both);
-  EXPECT_EQ(Places(FileRanking(path)), (std::vector<std::pair<double, int32_t>>{{42.0, 7}}));
-  TimeRanking r = ShownBy(b);
-  b.Store(r, false, 0.0, 0);  // a retirement: nothing of its own, but the file is written
-  EXPECT_EQ(Places(FileRanking(path)), both);
+  const auto both = Places{{42.0, 7}, {45.0, 2}};
+  EXPECT_EQ(ShownBy(a), both);
+  EXPECT_EQ(ShownBy(b), both);
+  EXPECT_EQ(FilePlaces(path), (Places{{42.0, 7}}));
+  ShownBy(b);
+  b.Store();  // a retirement: nothing of its own, but the file is written
+  EXPECT_EQ(FilePlaces(path), both);
 }
 
 // The same time by the same code in two races is two entries, and both come back; the same
@@ -117,8 +99,8 @@ TEST_F(Journal, EqualTimesComeBackAsOftenAsTheyWereStored) {
   StoreAsAGame(b, 45.0, 2);
   StoreAsAGame(c, 45.0, 3);
   ASSERT_TRUE(WriteRanking(RankingOf({{45.0, 2}}), path.c_str()));
-  EXPECT_EQ(Places(ShownBy(a)),
-            (std::vector<std::pair<double, int32_t>>{{45.0, 2}, {45.0, 2}, {45.0, 3}}));
+  EXPECT_EQ(ShownBy(a),
+            (Places{{45.0, 2}, {45.0, 2}, {45.0, 3}}));
 }
 
 // An entry stored by a build without journals is not taken for a new race's equal time: the
@@ -127,14 +109,14 @@ TEST_F(Journal, AnEqualEntryFromBeforeTheJournalsIsNotTakenForTheNewTime) {
   ASSERT_TRUE(WriteRanking(RankingOf({{40.0, 5}, {45.0, 2}}), path.c_str()));
   ::RankingFile a(path), b(path);
   StoreAsAGame(a, 45.0, 2);
-  const auto expected = std::vector<std::pair<double, int32_t>>{{40.0, 5}, {45.0, 2}, {45.0, 2}};
-  EXPECT_EQ(Places(FileRanking(path)), expected);
+  const auto expected = Places{{40.0, 5}, {45.0, 2}, {45.0, 2}};
+  EXPECT_EQ(FilePlaces(path), expected);
   StoreAsAGame(b, 45.0, 2);  // and once more, by another game
-  const auto three = std::vector<std::pair<double, int32_t>>{
+  const auto three = Places{
       {40.0, 5}, {45.0, 2}, {45.0, 2}, {45.0, 2}};
-  EXPECT_EQ(Places(FileRanking(path)), three);
+  EXPECT_EQ(FilePlaces(path), three);
   ASSERT_TRUE(WriteRanking(RankingOf({{40.0, 5}, {45.0, 2}}), path.c_str()));  // overwritten
-  EXPECT_EQ(Places(ShownBy(a)), three);
+  EXPECT_EQ(ShownBy(a), three);
 }
 
 // Where no journal can hold the time (the journal folder's name is taken by a file), it is
@@ -156,7 +138,7 @@ TEST_F(Journal, ATimeNoJournalHoldsIsStoredAsBefore) {
     StoreAsAGame(game, c.t, 2);
     const TimeRanking expected =
         c.t == 0.0 ? RankingOf({{40.0, 5}}) : RankingOf({{40.0, 5}, {c.t, 2}});
-    EXPECT_EQ(Places(FileRanking(path)), Places(expected));
+    EXPECT_EQ(FilePlaces(path), PlacesOf(expected));
     EXPECT_EQ(fs::is_regular_file(journals), c.folderTaken);
   }
 }
@@ -166,11 +148,11 @@ TEST_F(Journal, ATimeNoJournalHoldsIsStoredAsBefore) {
 TEST_F(Journal, ATimeThatNoLongerPlacesIsNeverBroughtBack) {
   ::RankingFile a(path);
   StoreAsAGame(a, 90.0, 2);
-  std::vector<std::pair<double, int32_t>> better;
+  Places better;
   for (int i = 0; i < 30; ++i) better.push_back({30.0 + i, 3});
   ASSERT_TRUE(WriteRanking(RankingOf(better), path.c_str()));
   ::RankingFile b(path);
-  EXPECT_EQ(Places(ShownBy(b)), better);
+  EXPECT_EQ(ShownBy(b), better);
 
   std::vector<std::string> old;
   for (const auto& entry : fs::directory_iterator(journals)) old.push_back(entry.path());
@@ -180,7 +162,7 @@ TEST_F(Journal, ATimeThatNoLongerPlacesIsNeverBroughtBack) {
   ASSERT_EQ(::utimensat(AT_FDCWD, old[0].c_str(), times, 0), 0);
   StoreAsAGame(b, 29.0, 4);
   EXPECT_FALSE(fs::exists(old[0])) << "a journal with nothing that places is removed";
-  EXPECT_EQ(Places(FileRanking(path)).front(), (std::pair<double, int32_t>{29.0, 4}));
+  EXPECT_EQ(FilePlaces(path).front(), (std::pair<double, int32_t>{29.0, 4}));
 }
 
 // Whatever else lies in the journal folder is ignored, never fatal and never waited for; only
@@ -213,7 +195,7 @@ TEST_F(Journal, DamagedForeignAndOddJournalFilesAreIgnored) {
   ASSERT_EQ(::symlink("/dev/zero", (journals + "/device.tj").c_str()), 0);
 
   ::RankingFile game(path);
-  EXPECT_EQ(Places(ShownBy(game)), (std::vector<std::pair<double, int32_t>>{{44.0, 6}}));
+  EXPECT_EQ(ShownBy(game), (Places{{44.0, 6}}));
   EXPECT_EQ(ReadJournals(journals).size(), 1u);
 }
 

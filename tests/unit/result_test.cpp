@@ -72,15 +72,6 @@ TimeRanking ReadFile(const std::string& path) {
   return r;
 }
 
-// The ranking places 1..30 of a block, as (time, code) pairs up to the first empty slot.
-std::vector<std::pair<double, int>> Places(const TimeRanking& r) {
-  std::vector<std::pair<double, int>> out;
-  for (int i = 0; i < kRankPlaces && r.rankTime[i] != kEmptyTime; ++i) {
-    out.emplace_back(r.rankTime[i], r.rankCode[i]);
-  }
-  return out;
-}
-
 // A race the player "C" has just finished in `clock` seconds: the car is past the finish
 // line, standing, with no balls about, and EndRace has run.
 void FinishRace(GameRun& run, double clock) {
@@ -233,7 +224,7 @@ TEST(Result, PlacingTextsAndTheStoredRanking) {
       if (expected.size() > 30) expected.resize(30);
     }
     const TimeRanking stored = ReadFile(run.Path(kRankingFile));
-    EXPECT_THAT(Places(stored), ElementsAreArray(expected));
+    EXPECT_THAT(PlacesOf(stored), ElementsAreArray(expected));
     if (c.slot >= 0 && c.stored.size() == 30) {
       EXPECT_EQ(stored.rankTime[30], c.stored[29]);
     }
@@ -326,11 +317,11 @@ TEST(Result, BackspaceHeldWhenTheRaceEndsLeavesInTheFirstResultFrame) {
   EXPECT_EQ(run.kit.CountCalls(1, "DrawRectangle"), 2);  // the sky and one veil
   EXPECT_EQ(run.ctx().screenState, kTitle);
   const TimeRanking stored = ReadFile(run.Path(kRankingFile));
-  EXPECT_THAT(Places(stored), ElementsAreArray({std::make_pair(95.5, kOurCode)}));
+  EXPECT_THAT(PlacesOf(stored), ElementsAreArray({std::make_pair(95.5, kOurCode)}));
   // The title takes over from the next frame; the held key does not leave twice.
   run.RunToFrame(3);
   EXPECT_EQ(run.kit.AllCalls("StopSound").size(), 1u);
-  EXPECT_THAT(Places(ReadFile(run.Path(kRankingFile))),
+  EXPECT_THAT(PlacesOf(ReadFile(run.Path(kRankingFile))),
               ElementsAreArray({std::make_pair(95.5, kOurCode)}));
 }
 
@@ -352,8 +343,8 @@ TEST(Result, TimeStoredByAnotherPcMeanwhileIsKeptAndOursStoredOnce) {
   EXPECT_THAT(ResultPart(run, 2), ElementsAreArray(ResultLines(run, 2, 2, texts, true)));
   const std::vector<std::pair<double, int>> expected = {
       {39, 7}, {40, 7}, {41, 7}, {41.5, kOurCode}, {42, 7}, {43, 7}, {44, 7}};
-  EXPECT_THAT(Places(ReadFile(run.Path(kRankingFile))), ElementsAreArray(expected));
-  EXPECT_THAT(Places(run.ctx().ranking), ElementsAreArray(expected));
+  EXPECT_THAT(PlacesOf(ReadFile(run.Path(kRankingFile))), ElementsAreArray(expected));
+  EXPECT_THAT(PlacesOf(run.ctx().ranking), ElementsAreArray(expected));
 }
 
 TEST(Result, UnreadableFileAtLeavingGetsTheRaceEndInsertionOnce) {
@@ -377,7 +368,7 @@ TEST(Result, UnreadableFileAtLeavingGetsTheRaceEndInsertionOnce) {
     const std::vector<std::pair<double, int>> expected = {
         {40, kOtherCode}, {41, kOtherCode}, {41.5, kOurCode}, {42, kOtherCode}, {43, kOtherCode},
         {44, kOtherCode}};
-    EXPECT_THAT(Places(ReadFile(path)), ElementsAreArray(expected));
+    EXPECT_THAT(PlacesOf(ReadFile(path)), ElementsAreArray(expected));
   }
 }
 
@@ -394,7 +385,7 @@ TEST(Result, RankingPathThatCannotBeUsedChangesNothingButTheScreen) {
   EXPECT_EQ(run.ctx().screenState, kTitle);
   EXPECT_TRUE(std::filesystem::is_directory(run.Path(kRankingFile)));
   // The table in memory keeps the time.
-  EXPECT_THAT(Places(run.ctx().ranking), ElementsAreArray({std::make_pair(60.0, kOurCode)}));
+  EXPECT_THAT(PlacesOf(run.ctx().ranking), ElementsAreArray({std::make_pair(60.0, kOurCode)}));
 }
 
 TEST(Result, LeavingResetsTheRaceAndKeepsWhatCarriesOver) {
@@ -464,7 +455,7 @@ TEST(Result, SecondResultStartsItsVeilAfreshAndContinuesThePromptPhase) {
   run.RunToFrame(5);
   // The first result ran three frames, so the prompt goes on with its fourth.
   EXPECT_THAT(ResultPart(run, 5), ElementsAreArray(ResultLines(run, 1, 4, texts, false)));
-  EXPECT_THAT(Places(run.ctx().ranking),
+  EXPECT_THAT(PlacesOf(run.ctx().ranking),
               ElementsAreArray({std::make_pair(65.0, kOurCode), std::make_pair(70.0, kOurCode)}));
 }
 
@@ -505,7 +496,7 @@ TEST(Result, AGameEndedOnTheResultKeepsItsTime) {
     } else if (c.reachable) {
       const std::vector<std::pair<double, int>> expected = {
           {40, kOtherCode}, {41, kOtherCode}, {41.5, kOurCode}, {42, kOtherCode}};
-      EXPECT_THAT(Places(ReadFile(run.Path(kRankingFile))), ElementsAreArray(expected));
+      EXPECT_THAT(PlacesOf(ReadFile(run.Path(kRankingFile))), ElementsAreArray(expected));
       EXPECT_EQ(said, "");
     } else {
       EXPECT_NE(said.find("41.50 s (C)"), std::string::npos) << said;

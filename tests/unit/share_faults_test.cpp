@@ -7,6 +7,7 @@
 #include <grp.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,39 +24,18 @@
 
 #include "needs.h"
 #include "files/files.h"
+#include "files/file_lock.h"
+#include "files/paths.h"
 #include "files/folder.h"
 #include "ranking/ranking.h"
 #include "ranking/ranking_file.h"
 #include "ranking/ranking_journal.h"
 #include "ranking/ranking_rescue.h"
+#include "test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-using Places = std::vector<std::pair<double, int32_t>>;
-
-TimeRanking RankingOf(const Places& entries) {
-  TimeRanking r;
-  FillEmptyRanking(r);
-  for (const auto& [t, code] : entries) InsertTime(r, FindPlace(r, t), t, code);
-  return r;
-}
-
-Places PlacesOf(const TimeRanking& r) {
-  Places out;
-  for (int i = 0; i < kRankPlaces && !IsEmptySlot(r, i); ++i) {
-    out.push_back({r.rankTime[i], r.rankCode[i]});
-  }
-  return out;
-}
-
-Places FilePlaces(const std::string& path) {
-  TimeRanking r;
-  FillEmptyRanking(r);
-  ReadRanking(r, path.c_str());
-  return PlacesOf(r);
-}
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -66,10 +46,6 @@ std::string ReadAll(const std::string& path) {
 
 void WriteAll(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-std::string Bytes(const TimeRanking& r) {
-  return std::string(reinterpret_cast<const char*>(&r), sizeof r);
 }
 
 mode_t ModeOf(const std::string& path) {
@@ -88,12 +64,9 @@ std::vector<std::string> Names(const std::string& folder) {
 
 // A game that finishes a race with time t and leaves the result, as the game does.
 void StoreAsAGame(RankingFile& game, double t, int32_t code) {
-  TimeRanking r;
-  FillEmptyRanking(r);
-  game.Read(r);
-  const int p = FindPlace(r, t);
-  if (p != kNoPlace) InsertTime(r, p, t, code);
-  game.Store(r, true, t, code);
+  game.Read();
+  game.Hold(t, code);
+  game.Store();
 }
 
 // What f prints on stderr.
@@ -185,7 +158,7 @@ TEST_F(ShareFaults, JournalsAheadOfTheGamesOwnNeverHideItsTime) {
     WriteAll(name, EncodeJournal({s}));
     ASSERT_EQ(::utimensat(AT_FDCWD, name, tomorrow, 0), 0);
   }
-  WriteAll(path, Bytes(RankingOf({{40.0, 1}})));
+  WriteAll(path, BytesOf(RankingOf({{40.0, 1}})));
   RankingFile game(path);
   StoreAsAGame(game, 45.0, 2);
   EXPECT_FALSE(game.waiting());
@@ -201,10 +174,8 @@ TEST_F(ShareFaults, JournalTimesNoRaceCanGiveAreIgnored) {
       {4.9e-324, 3, 0}, {1.0, 3, 0}, {8.99, 3, 0}, {9.0, 3, 0}, {45.0, 3, 0}};
   WriteAll(journals + "/other.tj", EncodeJournal(times));
   RankingFile game(path);
-  TimeRanking r;
-  FillEmptyRanking(r);
-  game.Read(r);
-  EXPECT_EQ(PlacesOf(r), (Places{{9.0, 3}, {45.0, 3}}));
+  game.Read();
+  EXPECT_EQ(PlacesOf(game.board()), (Places{{9.0, 3}, {45.0, 3}}));
 }
 
 // A journal folder that is a link (here to another folder of the player's) is neither read nor
@@ -229,7 +200,7 @@ TEST_F(ShareFaults, AJournalFolderThatIsALinkIsNeverFollowed) {
 TEST_F(ShareFaults, AJournalFolderThatCannotBeListedHidesNoTime) {
   SKIP_UNLESS(::geteuid() == 0, kNeedsRoot);
   ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
-  WriteAll(path, Bytes(RankingOf({{40.0, 1}})));
+  WriteAll(path, BytesOf(RankingOf({{40.0, 1}})));
   ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
   fs::create_directory(journals);
   ASSERT_EQ(::chmod(journals.c_str(), 0333), 0);
@@ -266,7 +237,7 @@ TEST_F(ShareFaults, TheLockAndJournalFolderAreMadeForEveryUserOfTheFolder) {
     fs::create_directory(folder);
     ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
     const std::string ranking = folder + "/TimeRanking.tr";
-    WriteAll(ranking, Bytes(RankingOf({{40.0, 1}})));
+    WriteAll(ranking, BytesOf(RankingOf({{40.0, 1}})));
     ASSERT_EQ(::chmod(ranking.c_str(), c.rankingMode), 0);
     {
       RankingFile game(ranking);
@@ -287,7 +258,7 @@ TEST_F(ShareFaults, TwoUsersInAStickyFolderBothStore) {
   SKIP_UNLESS(::geteuid() == 0, kNeedsRoot);
   constexpr uid_t kFirst = 65534, kSecond = 65533;
   ASSERT_EQ(::chmod(dir.c_str(), 01777), 0);
-  WriteAll(path, Bytes(RankingOf({{40.0, 1}})));
+  WriteAll(path, BytesOf(RankingOf({{40.0, 1}})));
   ASSERT_EQ(::chown(path.c_str(), kFirst, kFirst), 0);
   ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
   const std::string file = path;
@@ -332,9 +303,7 @@ TEST_F(ShareFaults, TwoUsersInAStickyFolderBothStore) {
       if (::read(go[0], &c, 1) != 1) return 1;
       for (int frame = 0; frame < 5000 && game.waiting(); ++frame) {
         ::usleep(1000);
-        TimeRanking r;
-        FillEmptyRanking(r);
-        game.RetryWaiting(r);
+        game.RetryWaiting();
       }
       return game.waiting() ? 2 : 0;
     }));
@@ -368,7 +337,7 @@ TEST_F(ShareFaults, TwoUsersInAStickyFolderBothStore) {
 TEST_F(ShareFaults, ALockFileAnotherUserMayNotOpenCountsAsHeld) {
   SKIP_UNLESS(::geteuid() == 0, kNeedsRoot);
   ASSERT_EQ(::chmod(dir.c_str(), 01777), 0);
-  const std::string before = Bytes(RankingOf({{40.0, 1}}));
+  const std::string before = BytesOf(RankingOf({{40.0, 1}}));
   WriteAll(path, before);
   ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
   WriteAll(path + ".lock", "");
@@ -435,10 +404,7 @@ TEST_F(ShareFaults, AnotherUsersLinkInAStickyFolderAimsNoWrite) {
     {
       RankingFile game(link);
       said = StderrOf([&] { StoreAsAGame(game, 45.0, 2); });
-      said += StderrOf([&] {
-        TimeRanking r = RankingOf({});
-        game.FinishWaiting(r);
-      });
+      said += StderrOf([&] { game.FinishWaiting(); });
     }
     const bool named = said.find("another user") != std::string::npos;
     const bool rescued = said.find("45.00 s (B)") != std::string::npos;
@@ -453,7 +419,7 @@ TEST_F(ShareFaults, AnotherUsersLinkInAStickyFolderAimsNoWrite) {
   // The player's own link there still leads to the player's ranking.
   fs::remove(link);
   const std::string own = home + "/TimeRanking.tr";
-  WriteAll(own, Bytes(RankingOf({})));
+  WriteAll(own, BytesOf(RankingOf({})));
   ASSERT_EQ(::chown(own.c_str(), alice, alice), 0);
   ASSERT_EQ(AsUser(alice, [&] {
               if (::symlink(own.c_str(), link.c_str()) != 0) return 1;
@@ -516,15 +482,12 @@ TEST_F(ShareFaults, RescueFilesAreTakenAFewAStore) {
     WriteAll(folder + "/" + RescuePrefix(files::AbsolutePath(path)) + name,
              EncodeJournal({{50.0 + i, 4, 0}}));
   }
-  WriteAll(path, Bytes(RankingOf({{40.0, 1}})));
+  WriteAll(path, BytesOf(RankingOf({{40.0, 1}})));
   RankingFile game(path);
   StoreAsAGame(game, 45.0, 2);
   EXPECT_EQ(CountEntries(RankingOf(FilePlaces(path))), 2 + kRescuesPerStore);
   EXPECT_EQ(RescueFiles().size(), static_cast<size_t>(files - kRescuesPerStore));
-  for (int store = 0; store < 2; ++store) {
-    TimeRanking r = RankingOf(FilePlaces(path));
-    game.Store(r, false, 0.0, 0);
-  }
+  for (int store = 0; store < 2; ++store) game.Store();  // retirements write the file
   EXPECT_EQ(CountEntries(RankingOf(FilePlaces(path))), 2 + files);
   EXPECT_TRUE(RescueFiles().empty());
 }
@@ -543,6 +506,48 @@ TEST_F(ShareFaults, APlayersOwnLinkedDataFolderTakesTheRescue) {
   EXPECT_NE(said.find(player + "/tesvari/"), std::string::npos) << said;
 }
 
+// ---- A file system without permissions ----------------------------------------------------
+
+// A FAT stick through FUSE (fusefat): it keeps no permissions, and answers fchmod with ENOSYS.
+// The first game makes the ranking there, the next stores into it, as on any disk: no line on
+// stderr, no time waiting, no rescue file.
+TEST_F(ShareFaults, AFatStickThroughFuseStoresAsAnyDisk) {
+  SKIP_UNLESS(::geteuid() == 0, kNeedsRoot);
+  SKIP_UNLESS(::access("/dev/fuse", R_OK | W_OK) == 0, "/dev/fuse");
+  SKIP_UNLESS(std::system("command -v fusefat > /dev/null && command -v mkfs.vfat > /dev/null") == 0,
+              "fusefat and mkfs.vfat (packages fusefat, dosfstools)");
+  const std::string image = dir + "/stick.img";
+  const std::string stick = dir + "/stick";
+  fs::create_directory(stick);
+  ASSERT_EQ(std::system(("mkfs.vfat -C " + image + " 1024 > /dev/null").c_str()), 0);
+  ASSERT_EQ(std::system(("fusefat -o rw+ " + image + " " + stick + " > /dev/null").c_str()), 0);
+  mounted = stick;
+  struct statfs mountedFs = {};
+  ASSERT_EQ(::statfs(stick.c_str(), &mountedFs), 0);
+  ASSERT_EQ(static_cast<unsigned long>(mountedFs.f_type), 0x65735546ul) << "not a FUSE mount";
+
+  const std::string ranking = stick + "/TimeRanking.tr";
+  struct Game {
+    double t;
+    int32_t code;
+  };
+  for (const Game& g : {Game{45.0, 2}, Game{41.0, 3}}) {
+    RankingFile game(ranking);
+    const std::string said = StderrOf([&] {
+      StoreAsAGame(game, g.t, g.code);
+      // A FUSE file system is waited for as a share: the answer may come some frames later.
+      for (int frame = 0; frame < 20000 && game.waiting(); ++frame) {
+        ::usleep(1000);
+        game.RetryWaiting();
+      }
+    });
+    EXPECT_FALSE(game.waiting()) << g.t;
+    EXPECT_EQ(said, "") << g.t;
+  }
+  EXPECT_EQ(FilePlaces(ranking), (Places{{41.0, 3}, {45.0, 2}}));
+  EXPECT_TRUE(RescueFiles().empty());
+}
+
 // ---- A full disk, a share that goes away ---------------------------------------------------
 
 // A disk so full that no new file fits: the 720 bytes go over the old ones, which fit.
@@ -554,7 +559,7 @@ TEST_F(ShareFaults, AFullDiskStillTakesTheTime) {
   SKIP_UNLESS(mountable, "a small file system mounted here: " << std::strerror(errno));
   mounted = disk;
   const std::string ranking = disk + "/TimeRanking.tr";
-  WriteAll(ranking, Bytes(RankingOf({{40.0, 1}})));
+  WriteAll(ranking, BytesOf(RankingOf({{40.0, 1}})));
   {
     // Filled to the last byte.
     std::ofstream filler(disk + "/filler", std::ios::binary);
@@ -580,7 +585,7 @@ TEST_F(ShareFaults, ATimeThatWaitsWhenTheShareGoesIsKeptUntilTheNextStore) {
   const std::string share = dir + "/share";
   fs::create_directory(share);
   const std::string ranking = share + "/TimeRanking.tr";
-  WriteAll(ranking, Bytes(RankingOf({{40.0, 1}})));
+  WriteAll(ranking, BytesOf(RankingOf({{40.0, 1}})));
   {
     RankingFile game(ranking);
     files::FileLock other;
@@ -590,10 +595,9 @@ TEST_F(ShareFaults, ATimeThatWaitsWhenTheShareGoesIsKeptUntilTheNextStore) {
 
     fs::remove_all(share);  // the share is gone
     other.Unlock();
-    TimeRanking r = RankingOf({{40.0, 1}, {45.0, 2}});
-    for (int frame = 0; frame < 200; ++frame) game.RetryWaiting(r);
+    for (int frame = 0; frame < 200; ++frame) game.RetryWaiting();
     EXPECT_TRUE(game.waiting()) << "the time was given up";
-    const std::string said = StderrOf([&] { game.FinishWaiting(r, 50); });
+    const std::string said = StderrOf([&] { game.FinishWaiting(); });
     EXPECT_FALSE(game.waiting());
     ASSERT_EQ(RescueFiles().size(), 1u);
     EXPECT_EQ(Lines(said), 1) << said;
@@ -602,7 +606,7 @@ TEST_F(ShareFaults, ATimeThatWaitsWhenTheShareGoesIsKeptUntilTheNextStore) {
   }
   // The share is back, and the journal that game left on it with it.
   fs::create_directory(share);
-  WriteAll(ranking, Bytes(RankingOf({{40.0, 1}, {50.0, 4}})));
+  WriteAll(ranking, BytesOf(RankingOf({{40.0, 1}, {50.0, 4}})));
   RankingFile next(ranking);
   StoreAsAGame(next, 47.0, 3);
   EXPECT_FALSE(next.waiting());
@@ -613,7 +617,7 @@ TEST_F(ShareFaults, ATimeThatWaitsWhenTheShareGoesIsKeptUntilTheNextStore) {
 // A time both rescued and in its game's journal on the share is the same time: stored once.
 TEST_F(ShareFaults, ARescuedTimeThatIsAlsoJournalledIsStoredOnce) {
   const TimeRanking before = RankingOf({{40.0, 1}});
-  WriteAll(path, Bytes(before));
+  WriteAll(path, BytesOf(before));
   {
     RankingFile game(path);
     files::FileLock other;
@@ -625,18 +629,15 @@ TEST_F(ShareFaults, ARescuedTimeThatIsAlsoJournalledIsStoredOnce) {
     fs::rename(path, path + ".away");
     ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0);
     other.Unlock();
-    TimeRanking r = RankingOf({{40.0, 1}, {45.0, 2}});
-    StderrOf([&] { game.RetryWaiting(r); });
+    StderrOf([&] { game.RetryWaiting(); });
     EXPECT_FALSE(game.waiting());
   }
   ASSERT_EQ(RescueFiles().size(), 1u);
   fs::remove(path);
   fs::rename(path + ".away", path);
   RankingFile next(path);
-  TimeRanking r;
-  FillEmptyRanking(r);
-  next.Read(r);
-  next.Store(r, false, 0.0, 0);  // a retirement writes the file
+  next.Read();
+  next.Store();  // a retirement writes the file
   EXPECT_EQ(FilePlaces(path), (Places{{40.0, 1}, {45.0, 2}}));
   EXPECT_TRUE(RescueFiles().empty());
 }
@@ -646,8 +647,10 @@ TEST_F(ShareFaults, ARescuedTimeThatIsAlsoJournalledIsStoredOnce) {
 TEST_F(ShareFaults, ARankingThatCanNeverBeWrittenKeepsTheTimeAndSaysWhere) {
   ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0);
   RankingFile game(path);
-  TimeRanking r = RankingOf({{45.0, 2}});
-  const std::string said = StderrOf([&] { game.Store(r, true, 45.0, 2); });
+  const std::string said = StderrOf([&] {
+    game.Hold(45.0, 2);
+    game.Store();
+  });
   EXPECT_FALSE(game.waiting());
   ASSERT_EQ(RescueFiles().size(), 1u);
   EXPECT_EQ(Lines(said), 1) << said;
