@@ -89,6 +89,10 @@ void SetStoreHook(StoreHook hook) { storeHook = hook; }
 long ReadStart(const std::string& path, void* data, size_t size) {
   const int fd = OpenRegular(path, O_RDONLY);
   if (fd < 0) return -1;
+  return ReadAndClose(fd, data, size);
+}
+
+long ReadAndClose(int fd, void* data, size_t size) {
   char* p = static_cast<char*>(data);
   size_t got = 0;
   while (got < size) {

@@ -18,6 +18,8 @@ namespace files {
 // Reads up to `size` bytes from the start of a regular file (links followed). Returns the
 // number of bytes read, or -1 when the path is missing, not a regular file, or unreadable.
 long ReadStart(const std::string& path, void* data, size_t size);
+// The same from an open descriptor, which it closes.
+long ReadAndClose(int fd, void* data, size_t size);
 
 // Reads a whole regular file of at most maxBytes. False when missing, not regular or larger.
 bool ReadWhole(const std::string& path, std::string& bytes, size_t maxBytes);

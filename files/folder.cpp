@@ -122,20 +122,7 @@ long Folder::ReadStart(const std::string& name, void* data, size_t size) const {
     return -1;
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  char* p = static_cast<char*>(data);
-  size_t got = 0;
-  while (got < size) {
-    const ssize_t n = ::read(fd, p + got, size - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ::close(fd);
-      return -1;
-    }
-    if (n == 0) break;
-    got += static_cast<size_t>(n);
-  }
-  ::close(fd);
-  return static_cast<long>(got);
+  return ReadAndClose(fd, data, size);
 }
 
 bool Folder::ReadWhole(const std::string& name, std::string& bytes, size_t maxBytes) const {
