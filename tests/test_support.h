@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -205,6 +207,53 @@ inline ReplayGame PlayReplay(const std::string& replay, const std::filesystem::p
   game.status = run.status;
   game.output = run.out;
   return game;
+}
+
+// ---- An X display of a test's own ---------------------------------------------------------
+
+// What a shell command writes on its standard output.
+inline std::string Output(const std::string& command) {
+  std::string out;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  ::pclose(pipe);
+  return out;
+}
+
+// Whether every program of a space-separated list is on the PATH.
+inline bool HaveTools(const std::string& tools) {
+  return std::system(("for t in " + tools + "; do command -v $t >/dev/null || exit 1; done").c_str()) == 0;
+}
+
+// Starts Xvfb on a display no other server holds, one screen of this size ("1280x1024x24"), as
+// `server`. Its name (":N") once it takes connections; empty when it did not start.
+inline std::string StartXvfb(const std::string& screen, pid_t& server) {
+  int fds[2];
+  if (::pipe(fds) != 0) return "";
+  server = ::fork();
+  if (server == 0) {
+    ::close(fds[0]);
+    const std::string fd = std::to_string(fds[1]);
+    ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
+             "-nolisten", "tcp", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(fds[1]);
+  std::string number;
+  char c;
+  while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+  ::close(fds[0]);
+  return number.empty() ? "" : ":" + number;
+}
+
+// Ends a program the test started, at once, and reaps it; pid is then -1.
+inline void KillAndReap(pid_t& pid) {
+  if (pid <= 0) return;
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  pid = -1;
 }
 
 // ---- Pictures -----------------------------------------------------------------------------

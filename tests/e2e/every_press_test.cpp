@@ -31,21 +31,6 @@ constexpr int kScreenWidth = 1600, kScreenHeight = 1200;
 // shows, and fails the test at the end of the wait.
 constexpr auto kPatience = std::chrono::seconds(90);
 
-std::string Output(const std::string& command) {
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-  ::pclose(pipe);
-  return out;
-}
-
-bool HaveTools() {
-  return std::system((std::string("for t in ") + kTools +
-                      "; do command -v $t >/dev/null || exit 1; done").c_str()) == 0;
-}
-
 // A picture of the window as X shows it: xwd's ZPixmap, 32 bits a pixel.
 struct Shot {
   int width = 0, height = 0;
@@ -114,7 +99,7 @@ Panel PanelIn(const Shot& shot) {
 class EveryPress : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!HaveTools()) GTEST_SKIP() << "needs " << kTools << " (scripts/setup installs them)";
+    if (!HaveTools(kTools)) GTEST_SKIP() << "needs " << kTools << " (scripts/setup installs them)";
     ASSERT_FALSE(scratch.dir().empty());
     dir = scratch.dir();
     scratch.LinkData(DATA_DIR);
@@ -132,23 +117,8 @@ class EveryPress : public ::testing::Test {
 
   // An X server of the test's own: keys go to the game, whatever else runs on the machine.
   void StartDisplay() {
-    int fds[2];
-    if (::pipe(fds) != 0) return;
     const std::string screen = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
-    server = ::fork();
-    if (server == 0) {
-      ::close(fds[0]);
-      const std::string fd = std::to_string(fds[1]);
-      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
-               "-nolisten", "tcp", static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    ::close(fds[1]);
-    std::string number;
-    char c;
-    while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    ::close(fds[0]);
-    if (!number.empty()) display = ":" + number;
+    display = StartXvfb(screen, server);
   }
 
   // A program on the test's display, in the scratch folder, settings in its own folder.
@@ -173,12 +143,7 @@ class EveryPress : public ::testing::Test {
     return pid;
   }
 
-  static void Stop(pid_t& pid) {
-    if (pid <= 0) return;
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-    pid = -1;
-  }
+  static void Stop(pid_t& pid) { KillAndReap(pid); }
 
   std::string X(const std::string& command) {
     return Output("DISPLAY=" + display + " " + command + " 2>/dev/null");

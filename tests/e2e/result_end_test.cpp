@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include "test_support.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -38,27 +40,12 @@ constexpr char kKeys[] =
     "186 Enter down\n187 Enter up\n247 Up down\n";
 constexpr int kResultFrame = 1100;
 
-std::string Output(const std::string& command) {
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-  ::pclose(pipe);
-  return out;
-}
-
-bool HaveTools() {
-  return std::system((std::string("for t in ") + kTools +
-                      "; do command -v $t >/dev/null || exit 1; done").c_str()) == 0;
-}
-
 enum class Way { kTerm, kInt, kHangUp, kWindowClosed, kDisplayGone };
 
 class ResultEnd : public ::testing::TestWithParam<std::pair<const char*, Way>> {
  protected:
   void SetUp() override {
-    if (!HaveTools()) GTEST_SKIP() << "needs " << kTools << " (scripts/setup installs them)";
+    if (!HaveTools(kTools)) GTEST_SKIP() << "needs " << kTools << " (scripts/setup installs them)";
     char templ[] = "/tmp/tesvari-resultend-XXXXXX";
     dir = ::mkdtemp(templ);
     fs::create_symlink(DATA_DIR, dir / "dataQV");
@@ -76,24 +63,7 @@ class ResultEnd : public ::testing::TestWithParam<std::pair<const char*, Way>> {
   }
 
   // An X server of the test's own, so that its window manager and its keys reach this game.
-  void StartDisplay() {
-    int fds[2];
-    if (::pipe(fds) != 0) return;
-    server = ::fork();
-    if (server == 0) {
-      ::close(fds[0]);
-      const std::string fd = std::to_string(fds[1]);
-      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-               "-nolisten", "tcp", static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    ::close(fds[1]);
-    std::string number;
-    char c;
-    while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    ::close(fds[0]);
-    if (!number.empty()) display = ":" + number;
-  }
+  void StartDisplay() { display = StartXvfb("1280x1024x24", server); }
 
   // A program on the test's display, in the scratch folder, with a player folder of its own.
   pid_t Spawn(const std::vector<std::string>& args, const std::string& log) {
@@ -118,12 +88,7 @@ class ResultEnd : public ::testing::TestWithParam<std::pair<const char*, Way>> {
     return pid;
   }
 
-  static void Stop(pid_t& pid) {
-    if (pid <= 0) return;
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-    pid = -1;
-  }
+  static void Stop(pid_t& pid) { KillAndReap(pid); }
 
   std::string X(const std::string& command) {
     return Output("DISPLAY=" + display + " " + command + " 2>/dev/null");
