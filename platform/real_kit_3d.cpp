@@ -1,7 +1,8 @@
-// real_kit_3d.cpp -- the kit's 3D operations that need GL: loading a model, making a shadow
-// map, drawing, handed to render/render3d.h, which reads the scene (render/scene.h) when it
-// draws. The setters that only write the scene are in real_kit.h. Without a GL context there is
-// no renderer: loads give -1 and drawing does nothing.
+// real_kit_3d.cpp -- the kit's 3D operations beyond the scene's setters (real_kit.h): loading a
+// model and making a shadow map, which render/render3d.h does in GL, and drawing, which the
+// frame records with the scene as it stands (render/frame_state.h) for its executor to hand to
+// render3d.h. Without a GL context there is no renderer: loads give -1, so there is no handle
+// to draw with.
 #include "files/game_folder.h"
 #include "platform/out_of_memory.h"
 #include "platform/readers/load_report.h"
@@ -12,12 +13,17 @@
 
 void RealKit::Start3DPart() {
   scene_ = Scene(window_->width(), window_->height());
-  render3d_ = std::make_unique<Render3D>(*frame_, scene_);
+  render3d_ = std::make_unique<Render3D>(*frame_);
   // Without its shaders the 3D part stays off and every 3D draw does nothing.
   if (!render3d_->ok()) render3d_.reset();
 }
 
-void RealKit::Stop3DPart() { render3d_.reset(); }
+void RealKit::Stop3DPart() {
+  render3d_.reset();
+  // Its handles went with it.
+  scene_.models.clear();
+  scene_.shadowAreas.clear();
+}
 
 // ---- Models ----
 
@@ -31,7 +37,7 @@ int RealKit::LoadModel(const char* path) {
 }
 
 void RealKit::DrawModel(int model) {
-  if (render3d_) render3d_->DrawModel(model, blend_);
+  if (scene_.Model(model) != nullptr) frame_->RecordModel(model, scene_, blend_);
 }
 
 // ---- Shadow maps ----
@@ -43,9 +49,10 @@ int RealKit::CreateShadowMap(int width, int height) {
 }
 
 void RealKit::BeginShadowMapPass(int shadowMap) {
-  if (render3d_) render3d_->BeginShadowPass(shadowMap);
+  if (scene_.ShadowArea(shadowMap) != nullptr) frame_->RecordShadowBegin(shadowMap, scene_);
 }
 
+// Only a map handed out can have a pass to end.
 void RealKit::EndShadowMapPass() {
-  if (render3d_) render3d_->EndShadowPass();
+  if (!scene_.shadowAreas.empty()) frame_->RecordShadowEnd();
 }

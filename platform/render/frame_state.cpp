@@ -1,6 +1,9 @@
-// frame_state.cpp -- the held-back clear at the start of a frame, the recorded 2D drawing and
-// the executor that draws it.
+// frame_state.cpp -- the held-back clear at the start of a frame, the recorded drawing and the
+// executor that draws it.
 #include "platform/render/frame_state.h"
+
+#include "platform/render/render3d.h"
+#include "platform/render/scene_model.h"
 
 #include <epoxy/gl.h>
 
@@ -28,9 +31,27 @@ void FrameState::DrawInto(unsigned framebuffer, int width, int height) {
 }
 
 void FrameState::PrepareToDraw() {
+  const std::vector<FrameRecord::Command>& commands = record_.commands();
+  reached_ = pictureDrawnTo_ = 0;
+  for (; reached_ < commands.size(); ++reached_) {
+    const FrameRecord::Command& command = commands[reached_];
+    if (command.kind == FrameRecord::Kind::kModel ||
+        command.kind == FrameRecord::Kind::kShadowBegin ||
+        command.kind == FrameRecord::Kind::kShadowEnd) {
+      Draw3D(command);
+    }
+  }
+  DrawHeldPicture();
+  record_.Clear();
+  holds3D_ = false;
+  reached_ = pictureDrawnTo_ = 0;
+}
+
+void FrameState::DrawHeldPicture() {
   if (pending_) CarryOutClear();
-  if (record_.empty()) return;
-  for (const FrameRecord::Command& command : record_.commands()) {
+  const std::vector<FrameRecord::Command>& commands = record_.commands();
+  for (; pictureDrawnTo_ < reached_ && pictureDrawnTo_ < commands.size(); ++pictureDrawnTo_) {
+    const FrameRecord::Command& command = commands[pictureDrawnTo_];
     switch (command.kind) {
       case FrameRecord::Kind::kQuad:
         quadPass_.Draw(record_.quad(command.index));
@@ -41,9 +62,46 @@ void FrameState::PrepareToDraw() {
       case FrameRecord::Kind::kText:
         Draw(record_.text(command.index));
         break;
+      case FrameRecord::Kind::kModel:
+      case FrameRecord::Kind::kShadowBegin:
+      case FrameRecord::Kind::kShadowEnd:
+        break;  // drawn by the executor where it reached them
     }
   }
-  record_.Clear();
+}
+
+void FrameState::Draw3D(const FrameRecord::Command& command) {
+  if (render3d_ == nullptr) return;
+  switch (command.kind) {
+    case FrameRecord::Kind::kModel: {
+      const ModelDraw& draw = record_.model(command.index);
+      render3d_->Draw(draw, record_.look(draw.look));
+      break;
+    }
+    case FrameRecord::Kind::kShadowBegin: {
+      const ShadowPassBegin& begin = record_.shadowBegin(command.index);
+      render3d_->BeginShadowPass(begin.shadowMap, begin.area);
+      break;
+    }
+    case FrameRecord::Kind::kShadowEnd:
+      render3d_->EndShadowPass();
+      break;
+    default:
+      break;
+  }
+}
+
+void FrameState::RecordModel(int model, const Scene& scene, const BlendState& blend) {
+  if (model < 0 || static_cast<std::size_t>(model) >= scene.models.size()) return;
+  const ScenePlacement& placement = scene.models[model];
+  record_.AddModel(model, placement, ModelMatrix(placement), blend, scene);
+  holds3D_ = true;
+}
+
+void FrameState::RecordShadowBegin(int shadowMap, const Scene& scene) {
+  if (shadowMap < 0 || static_cast<std::size_t>(shadowMap) >= scene.shadowAreas.size()) return;
+  record_.AddShadowBegin(shadowMap, scene.shadowAreas[shadowMap]);
+  holds3D_ = true;
 }
 
 void FrameState::RecordQuad(QuadDraw quad) {
@@ -65,7 +123,7 @@ void FrameState::ClearRectangle(int x, int y, int width, int height, float r, fl
 bool FrameState::CanTakeOverClear(int x, int y, int width, int height) const {
   // What is recorded lies on the picture before the rectangle does: it is drawn over the
   // clear first.
-  return record_.empty() && pending_ && x <= 0 && y <= 0 && x + width >= target_.width &&
+  return !record_.DrawsIntoPicture() && pending_ && x <= 0 && y <= 0 && x + width >= target_.width &&
          y + height >= target_.height;
 }
 

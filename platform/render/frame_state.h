@@ -1,17 +1,19 @@
-// frame_state.h -- the frame's picture and what it holds back from GL until the picture is next
-// drawn on in 3D, read or shown: the clear at its start, and its 2D drawing recorded as plain
-// data (frame_record.h), which one executor then draws in order.
+// frame_state.h -- the frame's picture and its drawing, recorded as plain data (frame_record.h)
+// and held back from GL until the picture is next read or shown, when one executor draws the
+// whole record in order: the clear at the frame's start, the 2D drawing, the models and the
+// shadow passes.
 //
 // Software GL keeps the picture's drawing in a queue and carries it out when the target changes
 // or the frame is shown. A frame that begins with a clear, then renders the shadow map, would
 // make it write the whole multisampled picture twice: once cleared before the switch, once drawn
-// after. So the clear only records what it would do; a full-picture opaque rectangle just
-// changes its colour; and whatever next draws into or reads the picture carries it out first.
-// The frame's lines of text wait the same way, to go to GL in one draw for each run.
+// after. So the executor sends a shadow pass to GL where it comes, but the clear and the 2D
+// drawing recorded before it only when a lit model next draws into the picture (or at the
+// end); a full-picture opaque rectangle at the start just changes the clear's colour. The
+// frame's lines of text go to GL in one draw for each run.
 //
-// The kit owns one and hands it to both renderers. Every 3D drawing into the picture, every read
-// of it and the showing of the frame begin with PrepareToDraw: Render3D calls it from its lit
-// draw, the kit before it reads or presents. Render2D only records.
+// The kit owns one and hands it to both renderers, which only record; the executor hands the
+// recorded models and shadow passes to the 3D renderer that attached itself. Every read of the
+// picture and the showing of the frame begin with PrepareToDraw.
 #pragma once
 
 #include <vector>
@@ -21,6 +23,8 @@
 #include "platform/render/pass_state.h"
 #include "platform/render/quad_pass.h"
 #include "platform/render/text_pass.h"
+
+class Render3D;
 
 class FrameState {
  public:
@@ -43,9 +47,15 @@ class FrameState {
   // that no one will look at can be left unrasterized: every GL call is still made (and
   // checked), but GL discards its primitives and clears, which is most of software GL's work.
   void SetRasterizing(bool on) { rasterize_ = on; }
-  // The executor: carries out a pending clear, then the recorded 2D drawing in its order. Each
-  // pass sets its own GL state (pass_state.h).
+  // The executor: draws what is recorded in its order, the shadow passes ahead of the clear
+  // and 2D drawing before them (see above). Each pass sets its own GL state (pass_state.h).
   void PrepareToDraw();
+  // The renderer of the recorded models and shadow passes, or nullptr: without one they are
+  // dropped. Render3D attaches itself while it lives.
+  void Attach3D(Render3D* render3d) { render3d_ = render3d; }
+  // Called by the executor's 3D renderer before a lit draw: the pending clear and the 2D
+  // drawing recorded before the model go to GL first.
+  void DrawHeldPicture();
 
   // ---- Recording the 2D drawing ----
   // False without the 2D shaders: then nothing of that kind is recorded or drawn.
@@ -61,6 +71,17 @@ class FrameState {
   // A quad of a coverage texture (a line of text): it joins the run of text recorded last
   // where it can, to go to GL in the same draw.
   void HoldText(unsigned texture, const BlendState& blend, const TextQuad& quad);
+  // ---- Recording the 3D drawing ----
+  // A model as `scene` places and lights it now, with the blend mode.
+  void RecordModel(int model, const Scene& scene, const BlendState& blend);
+  // A shadow pass into the map, over the area `scene` gives it now; and its end.
+  void RecordShadowBegin(int shadowMap, const Scene& scene);
+  void RecordShadowEnd() {
+    record_.AddShadowEnd();
+    holds3D_ = true;
+  }
+  // Whether models or shadow passes are recorded (the 3D renderer draws them before it goes).
+  bool Holds3D() const { return holds3D_; }
   // A texture is about to be deleted: what is recorded is drawn now if it reads it.
   void ReleaseTexture(unsigned texture);
   // Whether text of this frame reads the texture: recorded, or already handed to GL. Software
@@ -75,6 +96,7 @@ class FrameState {
   void CarryOutClear();
   void Draw(const ClearDraw& clear);
   void Draw(const TextBatch& run);
+  void Draw3D(const FrameRecord::Command& command);
 
   bool pending_ = false;
   bool rasterize_ = true;    // asked for the frames from the next clear on
@@ -82,6 +104,11 @@ class FrameState {
   PassTarget target_;
   float r_ = 0.0f, g_ = 0.0f, b_ = 0.0f;
   FrameRecord record_;
+  bool holds3D_ = false;
+  Render3D* render3d_ = nullptr;
+  // While the executor runs: the commands it has reached, and those of them already drawn
+  // into the picture.
+  std::size_t reached_ = 0, pictureDrawnTo_ = 0;
   std::vector<unsigned> textDrawnFrom_;  // this frame's text handed to GL read these
   QuadPass quadPass_;
   TextPass textPass_;

@@ -9,10 +9,11 @@
 
 #include "platform/readers/load_report.h"
 #include "platform/readers/mqo_reader.h"
+#include "platform/render/frame_state.h"
 #include "platform/render/gl_checks.h"
 #include "platform/render/pass_state.h"
 
-Render3D::Render3D(FrameState& frame, const Scene& scene) : frame_(frame), scene_(scene) {
+Render3D::Render3D(FrameState& frame) : frame_(frame) {
   for (int v = 0; v < kVariantsBuiltFirst; v += 2) {  // untextured
     lit_[v] = MakeLightingProgram(v / 4, (v & 2) != 0, false);
   }
@@ -30,9 +31,13 @@ Render3D::Render3D(FrameState& frame, const Scene& scene) : frame_(frame), scene
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
   glBindTexture(GL_TEXTURE_2D, 0);
   CheckGLError("Render3D start");
+  frame_.Attach3D(this);
 }
 
 Render3D::~Render3D() {
+  // Recorded draws name the models and maps that go now.
+  if (frame_.Holds3D()) frame_.PrepareToDraw();
+  frame_.Attach3D(nullptr);
   for (auto& m : models_) DeleteModel(*m);
   for (ShadowMap& map : shadowMaps_) DestroyShadowMapTarget(map);
   glDeleteTextures(1, &noShadowTexture_);
@@ -67,7 +72,7 @@ ShadowMap* Render3D::FindShadowMap(int shadowMap) {
 }
 
 const ShadowMap* Render3D::UsedShadowMap() const {
-  const int used = scene_.usedShadowMap;
+  const int used = look_->usedShadowMap;
   if (used < 0 || static_cast<size_t>(used) >= shadowMaps_.size()) return nullptr;
   return shadowMaps_[used].rendered ? &shadowMaps_[used] : nullptr;
 }
@@ -88,25 +93,22 @@ int Render3D::LoadModel(const std::string& file, PictureBudget* budget) {
   return static_cast<int>(models_.size() - 1);
 }
 
-void Render3D::DrawModel(int model, const BlendState& blend) {
-  const Model* m = FindModel(model);
-  if (m == nullptr || m->batches.empty() || static_cast<size_t>(model) >= scene_.models.size()) {
-    return;
-  }
-  const ScenePlacement& placed = scene_.models[model];
-  const glm::mat4 world = ModelMatrix(placed);
+void Render3D::Draw(const ModelDraw& draw, const SceneLook& look) {
+  const Model* m = FindModel(draw.model);
+  if (m == nullptr || m->batches.empty()) return;
+  look_ = &look;
   const bool casting = activeShadowMap_ >= 0;
   // Of the hundred balls along the course only a few are near the camera or the car: the rest
   // would cost vertex work and clipping for nothing.
-  if (OutsideView(*m, world, placed.scale,
-                  casting ? passViewProjection_ : scene_.viewProjection)) {
+  if (OutsideView(*m, draw.world, draw.placement.scale,
+                  casting ? passViewProjection_ : look.viewProjection)) {
     return;
   }
   if (casting) {
-    AddCaster(passCast_, MapMatrix(passViewProjection_), world, m->boxMin, m->boxMax);
-    DrawCaster(*m, world);
+    AddCaster(passCast_, MapMatrix(passViewProjection_), draw.world, m->boxMin, m->boxMax);
+    DrawCaster(*m, draw.world);
   } else {
-    DrawLit(*m, placed, world, blend);
+    DrawLit(*m, draw);
   }
 }
 
@@ -120,13 +122,9 @@ int Render3D::CreateShadowMap(int width, int height) {
   return static_cast<int>(shadowMaps_.size() - 1);
 }
 
-void Render3D::BeginShadowPass(int shadowMap) {
+void Render3D::BeginShadowPass(int shadowMap, const SceneShadowArea& area) {
   ShadowMap* map = FindShadowMap(shadowMap);
-  if (map == nullptr || activeShadowMap_ >= 0 ||
-      static_cast<size_t>(shadowMap) >= scene_.shadowAreas.size()) {
-    return;
-  }
-  const SceneShadowArea& area = scene_.shadowAreas[shadowMap];
+  if (map == nullptr || activeShadowMap_ >= 0) return;
   // The map must not be read by a draw while it is being drawn into.
   glActiveTexture(GL_TEXTURE0 + kShadowTextureUnit);
   glBindTexture(GL_TEXTURE_2D, 0);

@@ -1,6 +1,7 @@
 // render3d.h -- the 3D drawing of the real kit: models, lit by the scene's lights as its camera
-// sees them, and shadow maps, drawn with OpenGL 3.3. Where models stand and how the scene is
-// lit is plain data (scene.h) that the kit writes and this reads when it draws.
+// sees them, and shadow maps, drawn with OpenGL 3.3. The frame's executor (frame_state.h) hands
+// it the recorded draws and shadow passes, each with the scene as it stood when recorded
+// (plain data, scene.h and frame_record.h).
 //
 // Conventions:
 // - The world is left-handed with +Y up; model files are read with their own axes unchanged.
@@ -32,6 +33,7 @@
 
 #include "kit/kit.h"
 #include "platform/render/blend.h"
+#include "platform/render/frame_record.h"
 #include "platform/render/lighting_shader.h"
 #include "platform/render/scene.h"
 #include "platform/render/scene_model.h"
@@ -43,10 +45,10 @@ class Render3D {
  public:
   using Model = SceneModel;
 
-  // Builds the shaders; needs a current GL 3.3 context. Models are placed, lit and looked at
-  // as `scene` says when they are drawn; lit drawing into the picture goes through `frame`
-  // first.
-  Render3D(FrameState& frame, const Scene& scene);
+  // Builds the shaders; needs a current GL 3.3 context. It attaches itself to `frame` as the
+  // drawer of its recorded models and shadow passes, and draws what `frame` still holds of
+  // them before it goes.
+  explicit Render3D(FrameState& frame);
   ~Render3D();
   Render3D(const Render3D&) = delete;
   Render3D& operator=(const Render3D&) = delete;
@@ -60,16 +62,16 @@ class Render3D {
   // budget (when given); one that it does not hold is left out, as a missing one. Its handle
   // is also its place in the scene's models.
   int LoadModel(const std::string& file, PictureBudget* budget = nullptr);
-  // Into the map of a running shadow pass, or lit into the picture with the blend mode, placed
-  // as the scene places it now.
-  void DrawModel(int model, const BlendState& blend);
+  // A recorded model draw: into the map of a running shadow pass, or lit into the picture with
+  // its blend mode, placed and lit as recorded.
+  void Draw(const ModelDraw& draw, const SceneLook& look);
 
   // ---- Shadow maps ----
   // -1 beyond 16 maps or where the driver cannot render to one of that size. Its handle is
   // also its place in the scene's shadow areas.
   int CreateShadowMap(int width, int height);
-  // Models drawn between these render as casters into the map, over the scene's area for it.
-  void BeginShadowPass(int shadowMap);
+  // Models drawn between these render as casters into the map, over the area.
+  void BeginShadowPass(int shadowMap, const SceneShadowArea& area);
   void EndShadowPass();  // lit drawing goes to the picture again
 
  private:
@@ -91,15 +93,14 @@ class Render3D {
   int Variant(const Model& m) const;
   // The scene's block as it stands, in the uniform buffer the lit programs read.
   void UseSceneBlock();
-  void DrawLit(const Model& m, const ScenePlacement& placed, const glm::mat4& world,
-               const BlendState& blend);
+  void DrawLit(const Model& m, const ModelDraw& draw);
   void DrawBatches(const Model& m, const PlacedModel& placed, int variant);
   // The same within the rectangle (scissored); nothing for an empty one.
   void DrawBatches(const Model& m, const PlacedModel& placed, int variant, const PixelRect& rect);
   void DrawCaster(const Model& m, const glm::mat4& world);
 
   FrameState& frame_;
-  const Scene& scene_;
+  const SceneLook* look_ = nullptr;  // of the draw under way
   // Lit programs: bit 0 with textures, bit 1 with shadows, and the number of spot lights on
   // above them (variant = spots x 4 + ...). Those with no spot light or one are built with the
   // renderer, the textured ones of them when the first model with a texture is loaded (the

@@ -20,21 +20,21 @@ constexpr float kShadowReachTexels = 3.0f;
 
 // The lit program variant for the lights and shadow map in use and the model's textures.
 int Render3D::Variant(const Model& m) const {
-  const SceneSun& sun = scene_.sun;
+  const SceneSun& sun = look_->sun;
   // The shadow only takes away the directional light's diffuse and specular terms: with that
   // light off or black (the midnight race, lit by the headlight alone) the lookup could not
   // change a pixel.
   const bool sunlit = sun.on && (sun.diffuse != glm::vec3(0.0f) || sun.specular != glm::vec3(0.0f));
   const bool shadowed = UsedShadowMap() != nullptr && sunlit;
-  return SpotLightsOn(scene_) * 4 + (shadowed ? 2 : 0) + (m.textured ? 1 : 0);
+  return SpotLightsOn(*look_) * 4 + (shadowed ? 2 : 0) + (m.textured ? 1 : 0);
 }
 
 void Render3D::UseSceneBlock() {
   const ShadowMap* map = UsedShadowMap();
   const SceneBlock block =
-      map != nullptr ? MakeSceneBlock(scene_, map->passMatrix,
+      map != nullptr ? MakeSceneBlock(*look_, map->passMatrix,
                                       kShadowBiasWorld / std::max(map->passDepthRange, 1.0f))
-                     : MakeSceneBlock(scene_, uploadedBlock_.shadowMatrix,
+                     : MakeSceneBlock(*look_, uploadedBlock_.shadowMatrix,
                                       uploadedBlock_.shadowBias.x);
   if (sceneBuffer_ != 0 && std::memcmp(&block, &uploadedBlock_, sizeof block) == 0) return;
   // A new buffer rather than new contents: software GL would wait for the draws still queued
@@ -87,10 +87,12 @@ void Render3D::DrawBatches(const Model& m, const PlacedModel& placed, int varian
   }
 }
 
-void Render3D::DrawLit(const Model& m, const ScenePlacement& placement, const glm::mat4& world,
-                       const BlendState& blend) {
-  // The frame's clear and held text come before the model.
-  frame_.PrepareToDraw();
+void Render3D::DrawLit(const Model& m, const ModelDraw& draw) {
+  // The frame's clear and the 2D drawing recorded before the model come before it.
+  frame_.DrawHeldPicture();
+  const ScenePlacement& placement = draw.placement;
+  const glm::mat4& world = draw.world;
+  const BlendState& blend = draw.blend;
   // Only the front sides are drawn, so that a see-through model blends each pixel once. A
   // face's front is counter-clockwise on screen in this left-handed view; a mirroring scale
   // turns that round.
@@ -134,10 +136,10 @@ void Render3D::DrawLit(const Model& m, const ScenePlacement& placement, const gl
                         viewport[1] + viewport[3]};
   const float margin = kShadowReachTexels / static_cast<float>(std::min(map->width, map->height));
   const PixelRect reach = ShadowReach(map->passCast, margin, map->passMatrix, world, m.boxMin,
-                                      m.boxMax, scene_.viewProjection, viewport);
+                                      m.boxMax, look_->viewProjection, viewport);
   // Around the reach only the model's own pixels need a draw: a ball wholly in the reach is one
   // draw, not five (software GL sets up a draw's triangles again for every draw).
-  const PixelRect shown = OnScreen(world, m.boxMin, m.boxMax, scene_.viewProjection, viewport);
+  const PixelRect shown = OnScreen(world, m.boxMin, m.boxMax, look_->viewProjection, viewport);
   const int unshadowed = variant & ~2;
   if (Intersection(reach, shown).empty()) {
     DrawBatches(m, placed, unshadowed);

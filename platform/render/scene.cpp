@@ -86,13 +86,14 @@ void SceneShadowArea::Span(Vec3 corner1, Vec3 corner2) {
   boxMax = glm::max(a, b);
 }
 
-int SpotLightsOn(const Scene& scene) {
+int SpotLightsOn(const SceneLook& scene) {
   int on = 0;
   for (const SceneSpotLight& s : scene.spots) on += s.on ? 1 : 0;
   return std::min(on, kMaxSpotLights);
 }
 
-SceneBlock MakeSceneBlock(const Scene& scene, const glm::mat4& shadowMatrix, float shadowBias) {
+SceneBlock MakeSceneBlock(const SceneLook& scene, const glm::mat4& shadowMatrix,
+                          float shadowBias) {
   SceneBlock b;
   b.viewProjection = scene.viewProjection;
   b.shadowMatrix = shadowMatrix;
@@ -120,4 +121,22 @@ SceneBlock MakeSceneBlock(const Scene& scene, const glm::mat4& shadowMatrix, flo
   }
   b.shadowBias = glm::vec4(shadowBias, 0.0f, 0.0f, 0.0f);
   return b;
+}
+
+bool operator==(const SceneSpotLight& a, const SceneSpotLight& b) {
+  return a.on == b.on && a.position == b.position && a.direction == b.direction &&
+         a.cosOuter == b.cosOuter && a.cosInner == b.cosInner && a.range == b.range &&
+         a.attenuation == b.attenuation && a.diffuse == b.diffuse && a.specular == b.specular &&
+         a.ambient == b.ambient;
+}
+
+bool operator==(const SceneSun& a, const SceneSun& b) {
+  return a.on == b.on && a.direction == b.direction && a.diffuse == b.diffuse &&
+         a.specular == b.specular && a.ambient == b.ambient;
+}
+
+bool operator==(const SceneLook& a, const SceneLook& b) {
+  return a.usedShadowMap == b.usedShadowMap && a.eye == b.eye &&
+         a.viewProjection == b.viewProjection && a.projection == b.projection && a.sun == b.sun &&
+         a.spots == b.spots;
 }

@@ -47,7 +47,22 @@ struct SceneShadowArea {
   glm::vec3 boxMax{1000.0f, 300.0f, 1000.0f};
 };
 
-struct Scene {
+// What a lit draw reads of the scene: its lights, its camera and the shadow map in use. The
+// frame's record keeps a copy for its lit draws (frame_record.h).
+struct SceneLook {
+  std::vector<SceneSpotLight> spots;  // by light handle
+  SceneSun sun;
+  glm::mat4 projection{1.0f};  // fixed: 60 degrees vertical, see render3d.h
+  glm::mat4 viewProjection{1.0f};
+  glm::vec3 eye{0.0f};
+  int usedShadowMap = -1;  // slot 0
+};
+bool operator==(const SceneSpotLight& a, const SceneSpotLight& b);
+bool operator==(const SceneSun& a, const SceneSun& b);
+bool operator==(const SceneLook& a, const SceneLook& b);
+
+// The look and where each model stands and each shadow map looks.
+struct Scene : SceneLook {
   // A picture of width x height, its camera where the renderer's conventions put it first:
   // at (width / 2, height / 2, -t) looking along +Z, one world unit a pixel on the plane z = 0.
   Scene(int width = 1000, int height = 600);
@@ -64,13 +79,7 @@ struct Scene {
   void UseShadowMap(int slot, int shadowMap);
 
   std::vector<ScenePlacement> models;  // by model handle
-  std::vector<SceneSpotLight> spots;   // by light handle
   std::vector<SceneShadowArea> shadowAreas;  // by shadow map handle
-  SceneSun sun;
-  glm::mat4 projection{1.0f};  // fixed: 60 degrees vertical, see render3d.h
-  glm::mat4 viewProjection{1.0f};
-  glm::vec3 eye{0.0f};
-  int usedShadowMap = -1;  // slot 0
 };
 
 // The kit's values as the scene keeps them.
@@ -103,6 +112,6 @@ struct SceneBlock {
 
 // The block for the scene as it stands: the first kMaxSpotLights spot lights that are on, in
 // handle order, then zeros; the shadow map's matrix and bias as its last pass left them.
-SceneBlock MakeSceneBlock(const Scene& scene, const glm::mat4& shadowMatrix, float shadowBias);
+SceneBlock MakeSceneBlock(const SceneLook& scene, const glm::mat4& shadowMatrix, float shadowBias);
 // The spot lights that are on, as many as the shaders take.
-int SpotLightsOn(const Scene& scene);
+int SpotLightsOn(const SceneLook& scene);

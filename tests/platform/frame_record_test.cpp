@@ -1,6 +1,6 @@
-// The frame's 2D drawing as the renderer records it, checked as plain data without GL: the
-// order of the draws, the runs of text that go to GL in one draw, and the textures a record
-// reads (which must outlive it).
+// The frame's drawing as the renderer records it, checked as plain data without GL: the order
+// of the draws, the runs of text that go to GL in one draw, the textures a record reads (which
+// must outlive it), and the model draws with the scene copied as it stood.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -75,6 +75,76 @@ TEST(FrameRecord, KnowsTheTexturesItReadsUntilCleared) {
   EXPECT_TRUE(record.empty());
   EXPECT_FALSE(record.Reads(3));
   EXPECT_FALSE(record.Reads(4));
+}
+
+// A model draw keeps the placement, blend and look of the moment it was recorded: the scene
+// the kit goes on writing is not what the executor draws with. Draws in a row share one copy
+// of the look while it stays the same.
+TEST(FrameRecord, AModelDrawKeepsTheSceneAsItStoodWhenRecorded) {
+  Scene scene(1000, 600);
+  scene.models.resize(2);
+  scene.models[1].position = glm::vec3(5, 6, 7);
+  scene.models[1].opacity = 0.5f;
+  const BlendState alpha{1, 128}, add{2, 255};
+  FrameRecord record;
+  record.AddModel(1, scene.models[1], glm::mat4(2.0f), alpha, scene);
+  record.AddModel(0, scene.models[0], glm::mat4(1.0f), alpha, scene);  // the same look
+  scene.models[1].position = glm::vec3(-1, -1, -1);
+  scene.sun.on = false;
+  scene.LookAt(glm::vec3(0, 10, 0), glm::vec3(0, 10, 10));
+  record.AddModel(1, scene.models[1], glm::mat4(3.0f), add, scene);
+  EXPECT_EQ(KindsOf(record), (std::vector<Kind>{Kind::kModel, Kind::kModel, Kind::kModel}));
+
+  const ModelDraw& first = record.model(record.commands()[0].index);
+  EXPECT_EQ(first.model, 1);
+  EXPECT_EQ(first.placement.position, glm::vec3(5, 6, 7)) << "where the model stood then";
+  EXPECT_EQ(first.placement.opacity, 0.5f);
+  EXPECT_EQ(first.world, glm::mat4(2.0f));
+  EXPECT_EQ(first.blend.mode, alpha.mode);
+  EXPECT_TRUE(record.look(first.look).sun.on) << "the sun as it shone then";
+  EXPECT_EQ(record.model(record.commands()[1].index).look, first.look) << "unchanged: shared";
+
+  const ModelDraw& last = record.model(record.commands()[2].index);
+  EXPECT_NE(last.look, first.look);
+  EXPECT_EQ(last.placement.position, glm::vec3(-1, -1, -1));
+  EXPECT_EQ(last.blend.mode, add.mode);
+  EXPECT_FALSE(record.look(last.look).sun.on);
+  EXPECT_EQ(record.look(last.look).eye, glm::vec3(0, 10, 0));
+  EXPECT_TRUE(record.look(last.look) == scene) << "the look is the scene's";
+}
+
+// The shadow pass is recorded in its place with the area its map had then; the models between
+// its begin and end go into the map, not the picture, so they leave a full-picture clear free to
+// take over the frame's clear.
+TEST(FrameRecord, ModelsInAShadowPassDoNotDrawIntoThePicture) {
+  Scene scene;
+  scene.models.resize(1);
+  scene.shadowAreas.resize(1);
+  scene.shadowAreas[0].Span(MakeVec3(-1, -2, -3), MakeVec3(1, 2, 3));
+  FrameRecord record;
+  record.AddShadowBegin(0, scene.shadowAreas[0]);
+  scene.shadowAreas[0].Span(MakeVec3(0, 0, 0), MakeVec3(9, 9, 9));
+  record.AddModel(0, scene.models[0], glm::mat4(1.0f), BlendState{}, scene);
+  EXPECT_FALSE(record.DrawsIntoPicture()) << "a caster";
+  record.Clear();  // the drawing so far carried out in the middle of the pass
+  record.AddModel(0, scene.models[0], glm::mat4(1.0f), BlendState{}, scene);
+  EXPECT_FALSE(record.DrawsIntoPicture()) << "still a caster: the pass is open";
+  record.AddShadowEnd();
+  EXPECT_FALSE(record.DrawsIntoPicture());
+  record.AddModel(0, scene.models[0], glm::mat4(1.0f), BlendState{}, scene);
+  EXPECT_TRUE(record.DrawsIntoPicture()) << "lit after the pass";
+  EXPECT_EQ(KindsOf(record), (std::vector<Kind>{Kind::kModel, Kind::kShadowEnd, Kind::kModel}));
+
+  record.Clear();
+  EXPECT_FALSE(record.DrawsIntoPicture());
+  record.AddShadowBegin(0, scene.shadowAreas[0]);
+  const ShadowPassBegin& begin = record.shadowBegin(record.commands()[0].index);
+  EXPECT_EQ(begin.shadowMap, 0);
+  EXPECT_EQ(begin.area.boxMax, glm::vec3(9, 9, 9)) << "the area as it stood at the begin";
+  record.AddShadowEnd();
+  QuadDraw image;
+  record.AddQuad(image);
+  EXPECT_TRUE(record.DrawsIntoPicture()) << "2D drawing";
 }
 
 }  // namespace

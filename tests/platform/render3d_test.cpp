@@ -19,6 +19,7 @@
 
 #include "platform/readers/mqo_reader.h"
 #include "platform/real_kit.h"
+#include "platform/render/frame_state.h"
 #include "platform/render/render3d.h"
 #include "fixtures.h"
 #include "test_kit.h"
@@ -659,11 +660,13 @@ TEST_F(ShadowTest, WithoutTheDirectionalLightTheMapIsNotLookedUp) {
   kit.SetShadowArea(shadowMap, MakeVec3(-1000, -1, -1000), MakeVec3(1000, 300, 1000));
   auto groundPrograms = [&](bool useMap) {
     BeginScene(useMap);
+    kit.frame()->PrepareToDraw();  // the shadow pass drawn before the programs are watched
     std::set<GLuint> programs;
     usedPrograms = &programs;
     realUseProgram = epoxy_glUseProgram;
     epoxy_glUseProgram = &RecordingUseProgram;
     kit.DrawModel(groundModel);
+    kit.frame()->PrepareToDraw();  // the recorded draw goes to GL
     epoxy_glUseProgram = realUseProgram;
     usedPrograms = nullptr;
     kit.UseShadowMap(0, -1);
@@ -744,11 +747,13 @@ TEST_F(ShadowTest, AModelWhollyInTheShadowsReachIsOneDraw) {
   kit.SetShadowArea(shadowMap, MakeVec3(-1000, -1, -1000), MakeVec3(1000, 300, 1000));
   BeginScene(true);
   kit.DrawModel(groundModel);
+  kit.frame()->PrepareToDraw();  // the shadow pass and the ground drawn before the count
   int draws = 0;
   drawCount = &draws;
   realDrawElements = epoxy_glDrawElements;
   epoxy_glDrawElements = &CountingDrawElements;
   kit.DrawModel(boxModel);  // the caster itself, in its own shadow's reach
+  kit.frame()->PrepareToDraw();  // the recorded draw goes to GL
   epoxy_glDrawElements = realDrawElements;
   drawCount = nullptr;
   kit.UseShadowMap(0, -1);

@@ -66,6 +66,50 @@ TEST(RecordedScene, TheKitsSettersWriteTheSceneWithoutAWindow) {
   EXPECT_FALSE(scene.spots[0].on);
   EXPECT_EQ(scene.usedShadowMap, -1);
   kit.DrawModel(0);  // nothing to draw with: harmless
+  kit.BeginShadowMapPass(0);
+  kit.EndShadowMapPass();
+}
+
+// Two looks are the same only when every light, the camera and the map in use are: a lit draw
+// recorded with a look that compared equal to another would be drawn with the other's lights.
+TEST(RecordedScene, LooksDifferInEveryPartALitDrawReads) {
+  Scene base;
+  base.spots.push_back(MakeSpotLight(MakeVec3(1, 2, 3), MakeVec3(0, -1, 0), 1.0f, 0.5f, 50.0f,
+                                     1, 0, 0));
+  struct Change {
+    const char* what;
+    void (*apply)(SceneLook&);
+  } changes[] = {
+      {"the sun switched off", [](SceneLook& l) { l.sun.on = false; }},
+      {"the sun's direction", [](SceneLook& l) { l.sun.direction.x += 0.5f; }},
+      {"the sun's diffuse", [](SceneLook& l) { l.sun.diffuse.g = 0.5f; }},
+      {"the sun's specular", [](SceneLook& l) { l.sun.specular.b = 0.5f; }},
+      {"the sun's ambient", [](SceneLook& l) { l.sun.ambient.r = 0.5f; }},
+      {"a spot switched off", [](SceneLook& l) { l.spots[0].on = false; }},
+      {"a spot moved", [](SceneLook& l) { l.spots[0].position.y = 9; }},
+      {"a spot turned", [](SceneLook& l) { l.spots[0].direction.x = 1; }},
+      {"a spot's outer cone", [](SceneLook& l) { l.spots[0].cosOuter = 0.1f; }},
+      {"a spot's inner cone", [](SceneLook& l) { l.spots[0].cosInner = 0.9f; }},
+      {"a spot's range", [](SceneLook& l) { l.spots[0].range = 7; }},
+      {"a spot's attenuation", [](SceneLook& l) { l.spots[0].attenuation.z = 2; }},
+      {"a spot's diffuse", [](SceneLook& l) { l.spots[0].diffuse.r = 0; }},
+      {"a spot's specular", [](SceneLook& l) { l.spots[0].specular.g = 0; }},
+      {"a spot's ambient", [](SceneLook& l) { l.spots[0].ambient.b = 1; }},
+      {"a spot added", [](SceneLook& l) { l.spots.push_back(l.spots[0]); }},
+      {"the camera moved", [](SceneLook& l) { l.eye.z = -5; }},
+      {"the camera turned", [](SceneLook& l) { l.viewProjection[0][1] = 0.25f; }},
+      {"the projection", [](SceneLook& l) { l.projection[1][1] = 3; }},
+      {"the map in use", [](SceneLook& l) { l.usedShadowMap = 0; }},
+  };
+  const SceneLook look = base;
+  EXPECT_TRUE(look == base);
+  for (const Change& c : changes) {
+    SceneLook changed = look;
+    c.apply(changed);
+    EXPECT_FALSE(changed == look) << c.what;
+  }
+  base.models.resize(3);  // where the models stand is no part of the look
+  EXPECT_TRUE(look == base);
 }
 
 // A shadow map's area spans its two corners in any order; slot 0 alone takes a map in use.
