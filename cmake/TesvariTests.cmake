@@ -21,6 +21,7 @@
 #                            games at once and so keep both cores busy, 90 for the tests that
 #                            mostly wait, which run beside them, 70 for the package
 #     RUN_SERIAL             runs alone, no other test beside it
+#     RESOURCE_LOCK <name>   runs beside no other test that names the same lock
 #     ENVIRONMENT <VAR=value>...   XDG_CONFIG_HOME is a folder of the build's own unless given
 #     TIMEOUT <seconds>
 #     WORKING_DIRECTORY <folder>   the build folder of the calling CMakeLists.txt by default
@@ -43,7 +44,7 @@ set(TESVARI_TESTS_NEEDS ${PROJECT_SOURCE_DIR}/tests/needs.sh)
 
 function(tesvari_add_tests)
   cmake_parse_arguments(PARSE_ARGV 0 arg "RUN_SERIAL;PER_SUITE"
-    "NAME;TARGET;FILTER;WHOLE;COST;TIMEOUT;WORKING_DIRECTORY;SKIP_REGULAR_EXPRESSION"
+    "NAME;TARGET;FILTER;WHOLE;COST;TIMEOUT;WORKING_DIRECTORY;SKIP_REGULAR_EXPRESSION;RESOURCE_LOCK"
     "COMMAND;LABELS;ENVIRONMENT;NEEDS")
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "tesvari_add_tests: unknown arguments ${arg_UNPARSED_ARGUMENTS}")
@@ -78,7 +79,7 @@ function(tesvari_add_tests)
     endif()
     add_test(NAME ${arg_NAME} COMMAND ${launcher} ${arg_COMMAND})
     foreach(property LABELS WORKING_DIRECTORY COST TIMEOUT SKIP_REGULAR_EXPRESSION
-        SKIP_RETURN_CODE ENVIRONMENT)
+        SKIP_RETURN_CODE ENVIRONMENT RESOURCE_LOCK)
       if(DEFINED arg_${property})
         set_property(TEST ${arg_NAME} PROPERTY ${property} ${arg_${property}})
       endif()
@@ -101,7 +102,7 @@ function(tesvari_add_tests)
   endif()
   # The properties, as arguments of set_tests_properties; bracket arguments keep lists whole.
   set(props "LABELS [==[${arg_LABELS}]==] WORKING_DIRECTORY [==[${arg_WORKING_DIRECTORY}]==]")
-  foreach(property COST TIMEOUT SKIP_REGULAR_EXPRESSION SKIP_RETURN_CODE ENVIRONMENT)
+  foreach(property COST TIMEOUT SKIP_REGULAR_EXPRESSION SKIP_RETURN_CODE ENVIRONMENT RESOURCE_LOCK)
     if(DEFINED arg_${property})
       string(APPEND props " ${property} [==[${arg_${property}}]==]")
     endif()
