@@ -48,11 +48,9 @@ class Render2D {
   bool WriteCoverage(unsigned texture, int x, int y, int width, int height,
                      const std::vector<uint8_t>& coverage);
   void DeleteTexture(unsigned texture);
-  // Coverage texture with its top-left at (x, y), 1:1: glyphs in color (0xRRGGBB), outline black.
-  void DrawCoverage(unsigned texture, int x, int y, int width, int height, unsigned color,
-                    const BlendState& blend);
   // The part (partX, partY, width, height) of a coverage texture of textureWidth x
-  // textureHeight texels, the same way. Coverage draws are held back and drawn together, in
+  // textureHeight texels with its top-left at (x, y), 1:1: glyphs in color (0xRRGGBB), outline
+  // black. Coverage draws are held back and drawn together, in
   // their order, when anything else is drawn or read (see frame_state.h).
   void DrawCoveragePart(unsigned texture, int textureWidth, int textureHeight, int partX,
                         int partY, int width, int height, int x, int y, unsigned color,

@@ -63,11 +63,6 @@ void Render2D::DeleteTexture(unsigned texture) {
   glDeleteTextures(1, &texture);
 }
 
-void Render2D::DrawCoverage(unsigned texture, int x, int y, int width, int height,
-                            unsigned color, const BlendState& blend) {
-  DrawCoveragePart(texture, width, height, 0, 0, width, height, x, y, color, blend);
-}
-
 void Render2D::DrawCoveragePart(unsigned texture, int textureWidth, int textureHeight,
                                 int partX, int partY, int width, int height, int x, int y,
                                 unsigned color, const BlendState& blend) {
