@@ -248,6 +248,32 @@ inline std::string StartXvfb(const std::string& screen, pid_t& server) {
   return number.empty() ? "" : ":" + number;
 }
 
+// Starts a program on a test's own display, in the folder `dir`, with the player's settings
+// and data in folders of their own there (config/, player/); its stderr goes to dir/log and its
+// stdout to dir/log.out. Mesa gets no threads of its own: on two cores they only add switching.
+inline pid_t SpawnOnDisplay(const std::string& display, const std::filesystem::path& dir,
+                            const std::vector<std::string>& args, const std::string& log) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setenv("DISPLAY", display.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (dir / "player").c_str(), 1);
+    ::setenv("LP_NUM_THREADS", "0", 1);
+    if (::chdir(dir.c_str()) != 0) ::_exit(127);
+    if (std::freopen((dir / log).c_str(), "w", stderr) == nullptr ||
+        std::freopen((dir / (log + ".out")).c_str(), "w", stdout) == nullptr) {
+      ::_exit(127);
+    }
+    std::vector<char*> argv;
+    std::vector<std::string> copy = args;
+    for (std::string& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+  }
+  return pid;
+}
+
 // Ends a program the test started, at once, and reaps it; pid is then -1.
 inline void KillAndReap(pid_t& pid) {
   if (pid <= 0) return;

@@ -121,26 +121,8 @@ class EveryPress : public ::testing::Test {
     display = StartXvfb(screen, server);
   }
 
-  // A program on the test's display, in the scratch folder, settings in its own folder.
   pid_t Spawn(const std::vector<std::string>& args, const std::string& log) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      ::setenv("DISPLAY", display.c_str(), 1);
-      ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-      ::setenv("LP_NUM_THREADS", "0", 1);  // two cores: Mesa's own threads only add switching
-      if (::chdir(dir.c_str()) != 0) ::_exit(127);
-      if (std::freopen((dir / log).c_str(), "w", stderr) == nullptr ||
-          std::freopen("/dev/null", "w", stdout) == nullptr) {
-        ::_exit(127);
-      }
-      std::vector<char*> argv;
-      std::vector<std::string> copy = args;
-      for (std::string& a : copy) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      ::execvp(argv[0], argv.data());
-      ::_exit(127);
-    }
-    return pid;
+    return SpawnOnDisplay(display, dir, args, log);
   }
 
   static void Stop(pid_t& pid) { KillAndReap(pid); }

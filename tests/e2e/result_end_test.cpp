@@ -65,27 +65,8 @@ class ResultEnd : public ::testing::TestWithParam<std::pair<const char*, Way>> {
   // An X server of the test's own, so that its window manager and its keys reach this game.
   void StartDisplay() { display = StartXvfb("1280x1024x24", server); }
 
-  // A program on the test's display, in the scratch folder, with a player folder of its own.
   pid_t Spawn(const std::vector<std::string>& args, const std::string& log) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      ::setenv("DISPLAY", display.c_str(), 1);
-      ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-      ::setenv("XDG_DATA_HOME", (dir / "player").c_str(), 1);
-      ::setenv("LP_NUM_THREADS", "0", 1);  // two cores: Mesa's own threads only add switching
-      if (::chdir(dir.c_str()) != 0) ::_exit(127);
-      if (std::freopen((dir / log).c_str(), "w", stderr) == nullptr ||
-          std::freopen((dir / (log + ".out")).c_str(), "w", stdout) == nullptr) {
-        ::_exit(127);
-      }
-      std::vector<char*> argv;
-      std::vector<std::string> copy = args;
-      for (std::string& a : copy) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      ::execvp(argv[0], argv.data());
-      ::_exit(127);
-    }
-    return pid;
+    return SpawnOnDisplay(display, dir, args, log);
   }
 
   static void Stop(pid_t& pid) { KillAndReap(pid); }
